@@ -1,0 +1,40 @@
+#include "dialogue.h"
+
+#include <cstdint>
+
+#include "tables.h"
+
+namespace {
+
+// Only a to z: bytes from 128 on stay as they are, whatever the locale.
+unsigned char to_upper(unsigned char byte) {
+    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+}
+
+}  // namespace
+
+void run_dialogue(Input& in, Output& out) {
+    std::int32_t count = 0;
+    unsigned char answer = 0;
+    do {
+        write_text(out, count_prompt);
+        flush(out);
+        if (!read_count(in, count)) {
+            break;
+        }
+        write_tables(out, count);
+        write_text(out, repeat_question);
+        flush(out);
+        if (!read_answer(in, answer)) {
+            break;
+        }
+        answer = to_upper(answer);
+    } while (answer == 'J');
+
+    write_text(out, farewell);
+    flush(out);
+    skip_byte(in);
+    // The final wait: the program ends only after one more byte, or at once
+    // when input has ended.
+    skip_byte(in);
+}

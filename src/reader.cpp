@@ -1,0 +1,86 @@
+#include "reader.h"
+
+namespace {
+
+constexpr int end_of_input = -1;
+
+int next_byte(Input& in) {
+    if (in.pending != end_of_input) {
+        const int byte = in.pending;
+        in.pending = end_of_input;
+        return byte;
+    }
+    if (in.ended) {
+        return end_of_input;
+    }
+    const int byte = std::getc(in.file);
+    if (byte == EOF) {
+        in.ended = true;
+        return end_of_input;
+    }
+    return byte;
+}
+
+int peek_byte(Input& in) {
+    if (in.pending == end_of_input) {
+        in.pending = next_byte(in);
+    }
+    return in.pending;
+}
+
+bool is_space(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+
+bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
+
+int next_nonspace(Input& in) {
+    int byte = next_byte(in);
+    while (is_space(byte)) {
+        byte = next_byte(in);
+    }
+    return byte;
+}
+
+void drop_line(Input& in) {
+    int byte = next_byte(in);
+    while (byte != '\n' && byte != end_of_input) {
+        byte = next_byte(in);
+    }
+}
+
+}  // namespace
+
+bool read_count(Input& in, std::int32_t& count) {
+    for (;;) {
+        int byte = next_nonspace(in);
+        const bool negative = byte == '-';
+        if (byte == '+' || byte == '-') {
+            byte = next_nonspace(in);
+        }
+        if (is_digit(byte)) {
+            // Unsigned arithmetic wraps modulo 2^32, however many digits come.
+            std::uint32_t value = static_cast<std::uint32_t>(byte - '0');
+            while (is_digit(peek_byte(in))) {
+                value = value * 10U + static_cast<std::uint32_t>(next_byte(in) - '0');
+            }
+            count = static_cast<std::int32_t>(negative ? 0U - value : value);
+            return true;
+        }
+        if (byte == end_of_input) {
+            return false;
+        }
+        // Not a number (a stray letter, a second sign): the prompt is already
+        // on screen, so the line is dropped silently and the next one read.
+        drop_line(in);
+    }
+}
+
+bool read_answer(Input& in, unsigned char& answer) {
+    const int byte = next_nonspace(in);
+    if (byte == end_of_input) {
+        return false;
+    }
+    answer = static_cast<unsigned char>(byte);
+    return true;
+}
+
+void skip_byte(Input& in) { next_byte(in); }

@@ -1,0 +1,29 @@
+// Reading the dialogue's input, one byte stream shared by every read.
+//
+// White space is exactly the bytes 9 to 13 and 32. Once the stream has ended
+// (or failed), it stays ended: a console would hand out more bytes after
+// Ctrl-D, but the program must not wait again after the user has closed input.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct Input {
+    std::FILE* file;
+    int pending = -1;  // a byte looked at but not consumed, or -1
+    bool ended = false;
+};
+
+// Reads a count: white space, an optional sign, more white space, decimal
+// digits. The value is taken modulo 2^32 as a signed number. The byte after
+// the digits stays unread. A line that does not hold a number where one is
+// due is dropped through its line feed and the count is read from the next
+// line. Returns false, leaving `count` alone, if input ends before a digit.
+bool read_count(Input& in, std::int32_t& count);
+
+// Reads the first byte that is not white space, and only that byte. Returns
+// false, leaving `answer` alone, if input ends first.
+bool read_answer(Input& in, unsigned char& answer);
+
+// Consumes the next byte, whatever it is; does nothing once input has ended.
+void skip_byte(Input& in);

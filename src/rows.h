@@ -1,0 +1,20 @@
+// The one place that knows what a table row looks like:
+//   "\tZahl n = " index " : " value "\n"
+// with both numbers in plain signed decimal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+inline constexpr std::string_view row_start = "\tZahl n = ";
+inline constexpr std::string_view row_separator = " : ";
+inline constexpr std::string_view row_end = "\n";
+
+// The longest row: two numbers of up to eleven characters each ("-2147483648").
+inline constexpr std::size_t max_row_size =
+    row_start.size() + 11 + row_separator.size() + 11 + row_end.size();
+
+// Writes the row at `at`, which needs room for max_row_size bytes, and
+// returns the end of what it wrote.
+char* format_row(char* at, std::int32_t index, std::int32_t value);

@@ -1,0 +1,95 @@
+#include "zero_rows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "rows.h"
+
+// How it works: a block holds 10^4 formatted rows whose indices share all but
+// their last four digits, so moving it on to the next 10^4 indices rewrites
+// only the upper digits that the carry changed (mostly one byte a row), and
+// the whole block goes out in one write. A block is built afresh where the
+// index gains a digit, since that moves every byte after it.
+namespace {
+
+constexpr std::size_t low_digits = 4;
+constexpr std::int64_t block_rows = 10000;
+// A row but for its index: the value is "0".
+constexpr std::size_t zero_row_frame = row_start.size() + row_separator.size() + 1 + row_end.size();
+constexpr std::size_t zero_row_size = zero_row_frame + 10;  // the index has ten digits at most
+
+struct Block {
+    std::int64_t base = 0;  // the index of the first row, a multiple of block_rows
+    std::size_t row_size = 0;
+    std::int64_t rows = 0;  // how many rows are formatted
+    std::size_t upper_size = 0;
+    char upper[16] = {};  // the index digits above the lowest four, as in every row
+    char text[block_rows * zero_row_size];
+};
+
+Block block;
+
+// Formats the rows from `base` on, but none past `last`, so that no index
+// beyond the largest count is ever computed.
+void build(std::int64_t base, std::int64_t last) {
+    block.base = base;
+    block.rows = std::min(block_rows, last - base + 1);
+    char* at = block.text;
+    for (std::int64_t r = 0; r < block.rows; ++r) {
+        at = format_row(at, static_cast<std::int32_t>(base + r), 0);
+    }
+    block.row_size = static_cast<std::size_t>(at - block.text) / static_cast<std::size_t>(block.rows);
+    block.upper_size = block.row_size - zero_row_frame - low_digits;
+    std::memcpy(block.upper, block.text + row_start.size(), block.upper_size);
+}
+
+// Moves the block on by block_rows indices. Returns false where the index
+// gains a digit, which needs a new build.
+bool advance() {
+    std::size_t changed = block.upper_size;
+    do {
+        if (changed == 0) {
+            return false;
+        }
+        --changed;
+        char& digit = block.upper[changed];
+        digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
+    } while (block.upper[changed] == '0');
+
+    block.base += block_rows;
+    const std::size_t size = block.upper_size - changed;
+    char* digits = block.text + row_start.size() + changed;
+    for (std::int64_t r = 0; r < block.rows; ++r, digits += block.row_size) {
+        std::memcpy(digits, block.upper + changed, size);
+    }
+    return true;
+}
+
+}  // namespace
+
+void write_zero_rows(Output& out, std::int32_t first, std::int32_t last) {
+    // Up to the first multiple of block_rows (and at least up to block_rows, so
+    // that a block always has upper digits) the rows are formatted one by one.
+    std::int64_t index = first;
+    const std::int64_t aligned =
+        std::max(block_rows, (index + block_rows - 1) / block_rows * block_rows);
+    const std::int64_t plain_end = std::min(std::int64_t{last} + 1, aligned);
+    for (; index < plain_end && !out.failed; ++index) {
+        commit(out, format_row(room(out, max_row_size), static_cast<std::int32_t>(index), 0));
+    }
+    if (index > last || out.failed) {
+        return;
+    }
+
+    build(index, last);
+    for (;;) {
+        const std::int64_t rows = std::min(block_rows, last - block.base + 1);
+        write_through(out, block.text, static_cast<std::size_t>(rows) * block.row_size);
+        if (out.failed || block.base + block_rows > last) {
+            return;
+        }
+        if (!advance()) {
+            build(block.base + block_rows, last);
+        }
+    }
+}

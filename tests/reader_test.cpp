@@ -1,0 +1,131 @@
+#include "reader.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+
+#include "streams.h"
+
+namespace {
+
+struct CountCase {
+    std::string_view input;
+    std::int32_t count;
+    std::string_view rest;  // what the next read meets
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << testing::PrintToString(c.input); }
+
+class ReadCount : public testing::TestWithParam<CountCase> {};
+
+TEST_P(ReadCount, TakesTheNumberAndLeavesTheByteAfterIt) {
+    const CountCase& c = GetParam();
+    InputOf input(c.input);
+    std::int32_t count = 12345;
+    ASSERT_TRUE(read_count(input.in, count));
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(input.rest(), c.rest);
+}
+
+using namespace std::string_view_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ReadCount,
+    testing::Values(CountCase{"7\n", 7, "\n"}, CountCase{"7", 7, ""},
+                    CountCase{" \t\n\v\f\r \n42 j", 42, " j"}, CountCase{"+7\n", 7, "\n"},
+                    CountCase{"- 5\n", -5, "\n"}, CountCase{"-\n\n5\n", -5, "\n"},
+                    CountCase{"010\n", 10, "\n"}, CountCase{"0x1A\n", 0, "x1A\n"},
+                    CountCase{"12abc", 12, "abc"}, CountCase{"5 j\n", 5, " j\n"},
+                    CountCase{"2147483647\n", INT_MAX, "\n"},
+                    CountCase{"2147483648\n", INT_MIN, "\n"},
+                    CountCase{"-2147483648\n", INT_MIN, "\n"},
+                    CountCase{"4294967295\n", -1, "\n"}, CountCase{"4294967296\n", 0, "\n"},
+                    CountCase{"-4294967297\n", -1, "\n"},
+                    CountCase{"99999999999999999999\n", 1661992959, "\n"},
+                    CountCase{"0000000000000000000000000003\n", 3, "\n"},
+                    // A line that is no number is dropped through its line feed.
+                    CountCase{"a\n7\n", 7, "\n"}, CountCase{"ja bitte 3\n8 x", 8, " x"},
+                    CountCase{"++5\n-+5\n6\n", 6, "\n"}, CountCase{"- x\n 9", 9, ""},
+                    CountCase{"x\n\n \n2", 2, ""},
+                    // Bytes from 128 on and NUL are not white space.
+                    CountCase{"\xa0" "5\n4\n", 4, "\n"}, CountCase{"\x85\n3", 3, ""},
+                    CountCase{"\0 1\n2\n"sv, 2, "\n"}));
+
+TEST(ReadCountFails, WhenInputEndsBeforeADigit) {
+    for (std::string_view input : {""sv, " \n\t\n"sv, "-"sv, "+ \n "sv, "abc"sv, "abc\n"sv,
+                                   "x\n-"sv, "--\n"sv}) {
+        InputOf source(input);
+        std::int32_t count = 77;
+        EXPECT_FALSE(read_count(source.in, count)) << testing::PrintToString(input);
+        EXPECT_EQ(count, 77) << testing::PrintToString(input);
+        EXPECT_TRUE(source.in.ended);
+    }
+}
+
+TEST(ReadAnswer, TakesOneByteAfterWhiteSpace) {
+    struct {
+        std::string_view input;
+        unsigned char answer;
+        std::string_view rest;
+    } const cases[] = {
+        {"j\n", 'j', "\n"},      {" \n\n\t J", 'J', ""}, {"nein\n", 'n', "ein\n"},
+        {"\xe4\n", 0xe4, "\n"},  {"?", '?', ""},        {"5 j", '5', " j"},
+        {"\0\n"sv, '\0', "\n"},
+    };
+    for (const auto& c : cases) {
+        InputOf input(c.input);
+        unsigned char answer = 'x';
+        ASSERT_TRUE(read_answer(input.in, answer)) << testing::PrintToString(c.input);
+        EXPECT_EQ(answer, c.answer) << testing::PrintToString(c.input);
+        EXPECT_EQ(input.rest(), c.rest) << testing::PrintToString(c.input);
+    }
+}
+
+TEST(ReadAnswer, FailsAtTheEndOfInputAndLeavesTheAnswer) {
+    for (std::string_view input : {""sv, "\n\n \r\n"sv}) {
+        InputOf source(input);
+        unsigned char answer = 'J';
+        EXPECT_FALSE(read_answer(source.in, answer));
+        EXPECT_EQ(answer, 'J');
+    }
+}
+
+TEST(SkipByte, ConsumesExactlyOneByteWhateverItIs) {
+    InputOf input("\n x");
+    skip_byte(input.in);
+    EXPECT_EQ(input.rest(), " x");
+
+    InputOf empty("");
+    skip_byte(empty.in);
+    skip_byte(empty.in);
+    EXPECT_TRUE(empty.in.ended);
+}
+
+// A console hands out bytes again after the user has typed Ctrl-D; this
+// stream does the same: "5", then an end, then more.
+ssize_t console_read(void* cookie, char* buffer, size_t size) {
+    int& call = *static_cast<int*>(cookie);
+    static const char* const replies[] = {"5", "", "j\n7\n"};
+    const char* reply = replies[call < 2 ? call : 2];
+    ++call;
+    const size_t length = std::min(size, std::strlen(reply));
+    std::memcpy(buffer, reply, length);
+    return static_cast<ssize_t>(length);
+}
+
+TEST(Input, StaysEndedOnceItHasEnded) {
+    int call = 0;
+    Input in{fopencookie(&call, "r", {console_read, nullptr, nullptr, nullptr})};
+    std::int32_t count = 0;
+    ASSERT_TRUE(read_count(in, count));
+    EXPECT_EQ(count, 5);
+    unsigned char answer = 'n';
+    EXPECT_FALSE(read_answer(in, answer));
+    EXPECT_FALSE(read_count(in, count));
+    skip_byte(in);
+    EXPECT_EQ(call, 2) << "read again after the end of input";
+    std::fclose(in.file);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// In-memory stand-ins for the standard streams, for the unit tests.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "output.h"
+#include "reader.h"
+
+// A temporary file holding `bytes`, positioned at its start.
+std::FILE* file_holding(std::string_view bytes);
+
+// An Input over `bytes`; owns its file.
+struct InputOf {
+    explicit InputOf(std::string_view bytes) : in{file_holding(bytes)} {}
+    ~InputOf() { std::fclose(in.file); }
+    InputOf(const InputOf&) = delete;
+    InputOf& operator=(const InputOf&) = delete;
+
+    // What no read has consumed yet.
+    std::string rest();
+
+    Input in;
+};
+
+// An Output that collects what is written to it in memory.
+struct Capture {
+    Capture();
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    // Flushes and returns everything written so far.
+    std::string text();
+
+    std::unique_ptr<Output> out = std::make_unique<Output>();
+    char* data = nullptr;
+    std::size_t size = 0;
+};
+
+// The rows of one table written the slow, obvious way, for comparison.
+std::string plain_rows(long long first, long long last, long long (*value)(long long index));

@@ -1,0 +1,66 @@
+#include "zero_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "streams.h"
+
+namespace {
+
+long long zero(long long) { return 0; }
+
+std::string zero_rows(std::int32_t first, std::int32_t last) {
+    Capture capture;
+    write_zero_rows(*capture.out, first, last);
+    return capture.text();
+}
+
+struct Range {
+    std::int32_t first;
+    std::int32_t last;
+};
+
+void PrintTo(const Range& r, std::ostream* os) { *os << r.first << " to " << r.last; }
+
+class ZeroRows : public testing::TestWithParam<Range> {};
+
+TEST_P(ZeroRows, AreTheRowsFormattedOneByOne) {
+    const Range r = GetParam();
+    // Compared by size first, so that a mismatch does not print megabytes.
+    const std::string fast = zero_rows(r.first, r.last);
+    const std::string plain = plain_rows(r.first, r.last, zero);
+    ASSERT_EQ(fast.size(), plain.size());
+    EXPECT_TRUE(fast == plain) << "first difference at byte "
+                               << std::mismatch(fast.begin(), fast.end(), plain.begin()).first - fast.begin();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, ZeroRows,
+    testing::Values(
+        // Empty, tiny, negative.
+        Range{5, 4}, Range{32, 32}, Range{34, 40}, Range{-3, 2},
+        // Around the first block and its edges.
+        Range{32, 9999}, Range{32, 10000}, Range{32, 10001}, Range{34, 19999}, Range{34, 20000},
+        Range{9999, 30001}, Range{10000, 10000}, Range{12345, 67890},
+        // Where the index gains a digit.
+        Range{99990, 100009}, Range{80000, 120000}, Range{999990, 1020000},
+        Range{9980000, 10020000}, Range{99990000, 100010000}, Range{999990000, 1000010000},
+        // Carries through several upper digits.
+        Range{1099990000, 1100010000}, Range{1999980000, 2000020000},
+        // The end of the index range.
+        Range{2147470001, INT_MAX}, Range{2147480000, INT_MAX}, Range{2147483000, INT_MAX},
+        Range{INT_MAX, INT_MAX}, Range{2147460000, 2147479999}));
+
+TEST(ZeroRowsOnAFailedOutput, StopAtTheFirstFailedWrite) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    auto out = std::make_unique<Output>();
+    out->file = full;
+    write_zero_rows(*out, 34, INT_MAX);
+    EXPECT_TRUE(out->failed);
+    std::fclose(full);
+}
+
+}  // namespace
