@@ -37,9 +37,7 @@ char* room(Output& out, std::size_t size) {
     return out.buffer + out.used;
 }
 
-void commit(Output& out, const char* end) {
-    out.used = static_cast<std::size_t>(end - out.buffer);
-}
+void commit(Output& out, const char* end) { out.used = static_cast<std::size_t>(end - out.buffer); }
 
 void write_through(Output& out, const char* data, std::size_t size) {
     flush(out);

@@ -10,9 +10,7 @@ char* put(char* at, std::string_view text) {
     return at + text.size();
 }
 
-char* put_number(char* at, std::int32_t number) {
-    return std::to_chars(at, at + 11, number).ptr;
-}
+char* put_number(char* at, std::int32_t number) { return std::to_chars(at, at + 11, number).ptr; }
 
 }  // namespace
 

@@ -71,8 +71,7 @@ void write_zero_rows(Output& out, std::int32_t first, std::int32_t last) {
     // Up to the first multiple of block_rows (and at least up to block_rows, so
     // that a block always has upper digits) the rows are formatted one by one.
     std::int64_t index = first;
-    const std::int64_t aligned =
-        std::max(block_rows, (index + block_rows - 1) / block_rows * block_rows);
+    const std::int64_t aligned = std::max(block_rows, (index + block_rows - 1) / block_rows * block_rows);
     const std::int64_t plain_end = std::min(std::int64_t{last} + 1, aligned);
     for (; index < plain_end && !out.failed; ++index) {
         commit(out, format_row(room(out, max_row_size), static_cast<std::int32_t>(index), 0));

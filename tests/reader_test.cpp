@@ -32,29 +32,27 @@ using namespace std::string_view_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, ReadCount,
-    testing::Values(CountCase{"7\n", 7, "\n"}, CountCase{"7", 7, ""},
-                    CountCase{" \t\n\v\f\r \n42 j", 42, " j"}, CountCase{"+7\n", 7, "\n"},
-                    CountCase{"- 5\n", -5, "\n"}, CountCase{"-\n\n5\n", -5, "\n"},
-                    CountCase{"010\n", 10, "\n"}, CountCase{"0x1A\n", 0, "x1A\n"},
-                    CountCase{"12abc", 12, "abc"}, CountCase{"5 j\n", 5, " j\n"},
-                    CountCase{"2147483647\n", INT_MAX, "\n"},
-                    CountCase{"2147483648\n", INT_MIN, "\n"},
-                    CountCase{"-2147483648\n", INT_MIN, "\n"},
-                    CountCase{"4294967295\n", -1, "\n"}, CountCase{"4294967296\n", 0, "\n"},
-                    CountCase{"-4294967297\n", -1, "\n"},
-                    CountCase{"99999999999999999999\n", 1661992959, "\n"},
-                    CountCase{"0000000000000000000000000003\n", 3, "\n"},
-                    // A line that is no number is dropped through its line feed.
-                    CountCase{"a\n7\n", 7, "\n"}, CountCase{"ja bitte 3\n8 x", 8, " x"},
-                    CountCase{"++5\n-+5\n6\n", 6, "\n"}, CountCase{"- x\n 9", 9, ""},
-                    CountCase{"x\n\n \n2", 2, ""},
-                    // Bytes from 128 on and NUL are not white space.
-                    CountCase{"\xa0" "5\n4\n", 4, "\n"}, CountCase{"\x85\n3", 3, ""},
-                    CountCase{"\0 1\n2\n"sv, 2, "\n"}));
+    testing::Values(
+        CountCase{"7\n", 7, "\n"}, CountCase{"7", 7, ""}, CountCase{" \t\n\v\f\r \n42 j", 42, " j"},
+        CountCase{"+7\n", 7, "\n"}, CountCase{"- 5\n", -5, "\n"}, CountCase{"-\n\n5\n", -5, "\n"},
+        CountCase{"010\n", 10, "\n"}, CountCase{"0x1A\n", 0, "x1A\n"}, CountCase{"12abc", 12, "abc"},
+        CountCase{"5 j\n", 5, " j\n"}, CountCase{"2147483647\n", INT_MAX, "\n"},
+        CountCase{"2147483648\n", INT_MIN, "\n"}, CountCase{"-2147483648\n", INT_MIN, "\n"},
+        CountCase{"4294967295\n", -1, "\n"}, CountCase{"4294967296\n", 0, "\n"},
+        CountCase{"-4294967297\n", -1, "\n"}, CountCase{"99999999999999999999\n", 1661992959, "\n"},
+        CountCase{"0000000000000000000000000003\n", 3, "\n"},
+        // A line that is no number is dropped through its line feed.
+        CountCase{"a\n7\n", 7, "\n"}, CountCase{"ja bitte 3\n8 x", 8, " x"},
+        CountCase{"++5\n-+5\n6\n", 6, "\n"}, CountCase{"- x\n 9", 9, ""}, CountCase{"x\n\n \n2", 2, ""},
+        // Bytes from 128 on and NUL are not white space.
+        CountCase{"\xa0"
+                  "5\n4\n",
+                  4, "\n"},
+        CountCase{"\x85\n3", 3, ""}, CountCase{"\0 1\n2\n"sv, 2, "\n"}));
 
 TEST(ReadCountFails, WhenInputEndsBeforeADigit) {
-    for (std::string_view input : {""sv, " \n\t\n"sv, "-"sv, "+ \n "sv, "abc"sv, "abc\n"sv,
-                                   "x\n-"sv, "--\n"sv}) {
+    for (std::string_view input :
+         {""sv, " \n\t\n"sv, "-"sv, "+ \n "sv, "abc"sv, "abc\n"sv, "x\n-"sv, "--\n"sv}) {
         InputOf source(input);
         std::int32_t count = 77;
         EXPECT_FALSE(read_count(source.in, count)) << testing::PrintToString(input);
@@ -69,9 +67,8 @@ TEST(ReadAnswer, TakesOneByteAfterWhiteSpace) {
         unsigned char answer;
         std::string_view rest;
     } const cases[] = {
-        {"j\n", 'j', "\n"},      {" \n\n\t J", 'J', ""}, {"nein\n", 'n', "ein\n"},
-        {"\xe4\n", 0xe4, "\n"},  {"?", '?', ""},        {"5 j", '5', " j"},
-        {"\0\n"sv, '\0', "\n"},
+        {"j\n", 'j', "\n"}, {" \n\n\t J", 'J', ""}, {"nein\n", 'n', "ein\n"}, {"\xe4\n", 0xe4, "\n"},
+        {"?", '?', ""},     {"5 j", '5', " j"},     {"\0\n"sv, '\0', "\n"},
     };
     for (const auto& c : cases) {
         InputOf input(c.input);

@@ -1,0 +1,178 @@
+#include "child.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadline_in(int seconds) { return Clock::now() + std::chrono::seconds(seconds); }
+
+void place(int from, int target) {
+    if (from < 0) {
+        close(target);
+    } else if (from != target) {
+        dup2(from, target);
+    }
+}
+
+}  // namespace
+
+pid_t start_program(int in, int out, int err, const std::vector<std::string>& args, bool terminal) {
+    std::vector<std::string> words{WERTETABELLE_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Moved out of the way first, so that placing one does not close another.
+        const int from[3] = {in < 0 ? -1 : fcntl(in, F_DUPFD, 10), out < 0 ? -1 : fcntl(out, F_DUPFD, 10),
+                             err < 0 ? -1 : fcntl(err, F_DUPFD, 10)};
+        for (int target = 0; target < 3; ++target) {
+            place(from[target], target);
+        }
+        for (int fd = 3; fd < 1024; ++fd) {
+            close(fd);
+        }
+        if (terminal) {
+            setsid();
+            ioctl(0, TIOCSCTTY, 0);
+        }
+        signal(SIGPIPE, SIG_DFL);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int wait_for_exit(pid_t pid, int seconds) {
+    const auto deadline = deadline_in(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return status;
+}
+
+bool waits_for_input(pid_t pid, int seconds) {
+    // /proc/PID/syscall starts with the number of the system call the process
+    // is blocked in and its first argument: read(0, ...) means it waits.
+    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    const std::string expected = std::to_string(SYS_read) + " 0x0 ";
+    const auto deadline = deadline_in(seconds);
+    while (Clock::now() < deadline) {
+        // Ended (a zombie not yet reaped) means it will never wait again.
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid) {
+            return false;
+        }
+        const std::string state = read_file(path);
+        if (state.compare(0, expected.size(), expected) == 0) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+void read_until(int fd, std::string& text, std::size_t size, int seconds) {
+    const auto deadline = deadline_in(seconds);
+    char buffer[1 << 16];
+    while (text.size() < size) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return;
+        }
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+            return;
+        }
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            return;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+std::string read_ready(int fd) {
+    std::string text;
+    char buffer[1 << 16];
+    pollfd ready{fd, POLLIN, 0};
+    while (poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = write(fd, bytes.data(), bytes.size());
+        if (put <= 0) {
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+}
+
+TempFile::TempFile(std::string_view bytes) {
+    char folder[] = "/tmp/wertetabelle-test-XXXXXX";
+    path = std::string(mkdtemp(folder)) + "/file";
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TempFile::~TempFile() {
+    std::remove(path.c_str());
+    std::remove(path.substr(0, path.rfind('/')).c_str());
+}
+
+int TempFile::open_for_reading() const { return open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+int TempFile::open_for_writing() const { return open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC); }
+
+Finished run_with_input(std::string_view input, const std::vector<std::string>& args) {
+    TempFile in(input);
+    TempFile out;
+    TempFile err;
+    const int fds[3] = {in.open_for_reading(), out.open_for_writing(), err.open_for_writing()};
+    const pid_t pid = start_program(fds[0], fds[1], fds[2], args);
+    for (int fd : fds) {
+        close(fd);
+    }
+    const int status = wait_for_exit(pid);
+    return {status, read_file(out.path), read_file(err.path)};
+}

@@ -1,0 +1,55 @@
+// Starting the built program as a user's shell would, with its standard
+// streams on files, pipes or a pseudo-terminal, and watching it from outside.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Starts the program with the given descriptors as its standard input,
+// output and error (-1 leaves that stream closed). With `terminal`, the
+// program gets a session of its own with standard input as its terminal.
+pid_t start_program(int in, int out, int err, const std::vector<std::string>& args = {},
+                    bool terminal = false);
+
+// Waits for the child to end and returns its wait status; kills it and
+// returns -1 if it is still running after `seconds`.
+int wait_for_exit(pid_t pid, int seconds = 60);
+
+// True once the child sits in a read of its standard input, that is, waits
+// for the user; false if it has ended or does not get there in `seconds`.
+bool waits_for_input(pid_t pid, int seconds = 60);
+
+// Reads from `fd` until `text` holds `size` bytes, the stream ends or
+// `seconds` pass.
+void read_until(int fd, std::string& text, std::size_t size, int seconds = 60);
+
+// Reads what `fd` has ready now, without waiting.
+std::string read_ready(int fd);
+
+std::string read_file(const std::string& path);
+void write_all(int fd, std::string_view bytes);
+
+// A file in a fresh temporary folder that goes away with the object.
+struct TempFile {
+    explicit TempFile(std::string_view bytes = "");
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    int open_for_reading() const;
+    int open_for_writing() const;
+    std::string path;
+};
+
+// What a run with input from a file left behind.
+struct Finished {
+    int status;
+    std::string output;
+    std::string errors;
+};
+
+// Runs the program with standard input from a file holding `input` and
+// standard output and error into files.
+Finished run_with_input(std::string_view input, const std::vector<std::string>& args = {});

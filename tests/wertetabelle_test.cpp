@@ -1,0 +1,293 @@
+// The built program, run as a user or a script would run it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "child.h"
+
+namespace {
+
+const std::string prompt = "\nGeben Sie die Anzahl der Werte ein, die berechnet werden sollen.\t";
+const std::string question = "\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?";
+const std::string goodbye = "Und tschuess ...";
+
+// The two tables for `count`, computed here the plain way.
+std::string tables(std::int32_t count) {
+    std::string text = "\n";
+    char row[64];
+    std::uint32_t power = 1;
+    for (std::int64_t i = 0; i <= count; ++i, power *= 2) {
+        text.append(row, static_cast<std::size_t>(std::snprintf(row, sizeof row, "\tZahl n = %lld : %d\n",
+                                                                static_cast<long long>(i),
+                                                                static_cast<std::int32_t>(power))));
+    }
+    text += "\n";
+    std::uint32_t factorial = 1;
+    for (std::int64_t i = 0; i <= count; ++i) {
+        text.append(row, static_cast<std::size_t>(std::snprintf(row, sizeof row, "\tZahl n = %lld : %d\n",
+                                                                static_cast<long long>(i),
+                                                                static_cast<std::int32_t>(factorial))));
+        factorial *= static_cast<std::uint32_t>(i + 1);
+    }
+    return text;
+}
+
+bool exited_cleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+struct FileCase {
+    const char* name;
+    std::string input;
+    std::string output;
+};
+
+class InputFromAFile : public testing::TestWithParam<FileCase> {};
+
+TEST_P(InputFromAFile, WritesExactlyTheseBytesAndEndsWithStatusZero) {
+    const Finished run = run_with_input(GetParam().input);
+    EXPECT_TRUE(exited_cleanly(run.status)) << run.status;
+    EXPECT_EQ(run.output, GetParam().output);
+    EXPECT_EQ(run.errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogues, InputFromAFile,
+    testing::Values(
+        FileCase{"OnePassSpelledOut", "1\nn\n\n",
+                 "\nGeben Sie die Anzahl der Werte ein, die berechnet werden sollen.\t"
+                 "\n\tZahl n = 0 : 1\n\tZahl n = 1 : 2\n\n\tZahl n = 0 : 1\n\tZahl n = 1 : 1\n"
+                 "\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?Und tschuess ..."},
+        FileCase{"FileEndsAfterTheReply", "3\nn\n", prompt + tables(3) + question + goodbye},
+        FileCase{"TwoPasses", "1\nj\n13\nn\n",
+                 prompt + tables(1) + question + prompt + tables(13) + question + goodbye},
+        FileCase{"CarriageReturnsAreWhiteSpace", "2\r\nJ\r\n 2\r\nN\r\n",
+                 prompt + tables(2) + question + prompt + tables(2) + question + goodbye},
+        FileCase{"EmptyFile", "", prompt + goodbye},
+        FileCase{"FileEndsAfterJ", "4\nj\n", prompt + tables(4) + question + prompt + goodbye},
+        FileCase{"JaDropsItsLine", "1\nja\n2\nn\n",
+                 prompt + tables(1) + question + prompt + tables(2) + question + goodbye},
+        FileCase{"HexPrefixEndsTheNumber", "0x1A", prompt + tables(0) + question + goodbye},
+        FileCase{"TwoToThe31GivesEmptyTables", "2147483648\nn\n", prompt + "\n\n" + question + goodbye},
+        FileCase{"WrapRows", "40\nn\n", prompt + tables(40) + question + goodbye},
+        FileCase{"BlocksOfZeroRows", "123456\nn\n", prompt + tables(123456) + question + goodbye}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Arguments, AreIgnored) {
+    const Finished plain = run_with_input("2\nn\n");
+    const Finished with_args = run_with_input("2\nn\n", {"--help", "7", "-"});
+    EXPECT_TRUE(exited_cleanly(with_args.status));
+    EXPECT_EQ(with_args.output, plain.output);
+    EXPECT_EQ(with_args.errors, "");
+}
+
+// Standard input on a pipe that the test keeps open, standard output on a
+// pipe the test reads: what the user of a pipeline sees, step by step.
+class HeldOpenPipe : public testing::Test {
+protected:
+    void SetUp() override {
+        int in[2];
+        int out[2];
+        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        const int err = errors.open_for_writing();
+        pid = start_program(in[0], out[1], err);
+        close(in[0]);
+        close(out[1]);
+        close(err);
+        to_program = in[1];
+        from_program = out[0];
+    }
+    void TearDown() override {
+        close(to_program);
+        close(from_program);
+        if (pid > 0) {
+            wait_for_exit(pid, 5);
+        }
+    }
+    // Reads what the program writes until it holds as many bytes as
+    // `expected`, then waits until the program waits for input, and returns
+    // all it wrote up to then.
+    std::string written_before_waiting(const std::string& expected) {
+        std::string output;
+        read_until(from_program, output, expected.size());
+        EXPECT_TRUE(waits_for_input(pid));
+        return output + read_ready(from_program);
+    }
+    int exit_status() {
+        const int status = wait_for_exit(pid);
+        pid = -1;
+        return status;
+    }
+
+    TempFile errors;
+    pid_t pid = -1;
+    int to_program = -1;
+    int from_program = -1;
+};
+
+TEST_F(HeldOpenPipe, EveryTextIsOutBeforeTheProgramWaits) {
+    EXPECT_EQ(written_before_waiting(prompt), prompt);
+    // Empty lines are skipped without a word: nothing comes before the tables.
+    write_all(to_program, "\n  \n\n");
+    write_all(to_program, "2\n");
+    EXPECT_EQ(written_before_waiting(tables(2) + question), tables(2) + question);
+    write_all(to_program, "\n");
+    write_all(to_program, "j\n");
+    EXPECT_EQ(written_before_waiting(prompt), prompt);
+    write_all(to_program, "1\n");
+    EXPECT_EQ(written_before_waiting(tables(1) + question), tables(1) + question);
+    write_all(to_program, "n\n");
+    EXPECT_EQ(written_before_waiting(goodbye), goodbye) << "the final wait did not wait";
+    write_all(to_program, "x");
+    EXPECT_TRUE(exited_cleanly(exit_status()));
+    EXPECT_EQ(read_ready(from_program), "");
+    EXPECT_EQ(read_file(errors.path), "");
+}
+
+TEST_F(HeldOpenPipe, AReplyLineWithMoreCharactersEndsWithoutWaiting) {
+    write_all(to_program, "1\nnein\n");
+    EXPECT_TRUE(exited_cleanly(exit_status()));
+    std::string output;
+    read_until(from_program, output, SIZE_MAX);
+    EXPECT_EQ(output, prompt + tables(1) + question + goodbye);
+}
+
+TEST_F(HeldOpenPipe, ClosingInputEndsTheProgramAtAnyRead) {
+    write_all(to_program, "3\nj\n");
+    const std::string two_prompts = prompt + tables(3) + question + prompt;
+    EXPECT_EQ(written_before_waiting(two_prompts), two_prompts);
+    close(to_program);
+    to_program = -1;
+    EXPECT_TRUE(exited_cleanly(exit_status()));
+    EXPECT_EQ(read_ready(from_program), goodbye);
+}
+
+// On a pseudo-terminal, as at a console: the terminal echoes what is typed
+// and turns each line feed the program writes into CR LF.
+class Terminal : public testing::Test {
+protected:
+    void SetUp() override {
+        int terminal = -1;
+        ASSERT_EQ(openpty(&console, &terminal, nullptr, nullptr, nullptr), 0);
+        const int err = errors.open_for_writing();
+        pid = start_program(terminal, terminal, err, {}, true);
+        close(terminal);
+        close(err);
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            wait_for_exit(pid, 5);
+        }
+        close(console);
+    }
+    static std::string on_screen(const std::string& text) {
+        std::string screen;
+        for (char c : text) {
+            screen += c == '\n' ? "\r\n" : std::string(1, c);
+        }
+        return screen;
+    }
+    // Reads until the screen shows `expected` more bytes, and returns them.
+    std::string screen_shows(const std::string& expected) {
+        std::string text;
+        read_until(console, text, expected.size());
+        return text;
+    }
+    void type(std::string_view keys) { write_all(console, keys); }
+    void ends_with_goodbye() {
+        EXPECT_EQ(screen_shows(goodbye), goodbye);
+        EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
+        pid = -1;
+        EXPECT_EQ(read_file(errors.path), "");
+    }
+
+    TempFile errors;
+    int console = -1;
+    pid_t pid = -1;
+};
+
+TEST_F(Terminal, ThePromptComesFirstAndCtrlDThereEnds) {
+    EXPECT_EQ(screen_shows(on_screen(prompt)), on_screen(prompt));
+    ASSERT_TRUE(waits_for_input(pid));
+    type("\x04");
+    ends_with_goodbye();
+}
+
+TEST_F(Terminal, CtrlDAtTheQuestionEnds) {
+    screen_shows(on_screen(prompt));
+    type("2\n");
+    const std::string expected = on_screen("2\n" + tables(2) + question);
+    EXPECT_EQ(screen_shows(expected), expected);
+    ASSERT_TRUE(waits_for_input(pid));
+    type("\x04");
+    ends_with_goodbye();
+}
+
+TEST_F(Terminal, CtrlDAtTheFinalWaitEnds) {
+    EXPECT_EQ(screen_shows(on_screen(prompt)), on_screen(prompt));
+    type("1\n");
+    screen_shows(on_screen("1\n" + tables(1) + question));
+    type("n\n");
+    EXPECT_EQ(screen_shows(on_screen("n\n") + goodbye), on_screen("n\n") + goodbye);
+    ASSERT_TRUE(waits_for_input(pid)) << "the final wait did not wait";
+    type("\x04");
+    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
+    pid = -1;
+}
+
+TEST_F(Terminal, AnEmptyLineEndsTheFinalWait) {
+    screen_shows(on_screen(prompt));
+    type("0\n");
+    screen_shows(on_screen("0\n" + tables(0) + question));
+    type("N\n");
+    screen_shows(on_screen("N\n") + goodbye);
+    ASSERT_TRUE(waits_for_input(pid));
+    type("\n");
+    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
+    pid = -1;
+    EXPECT_EQ(read_file(errors.path), "");
+}
+
+// Output that cannot be written: the dialogue goes on, quietly, to its end.
+TEST(BrokenOutput, FullDiskOrClosedOutputStillEndsWithStatusZero) {
+    for (const char* target : {"/dev/full", "closed"}) {
+        for (const char* input : {"1\nn\n", "2147483647\nj\n2147483647\nn\n"}) {
+            TempFile in(input);
+            TempFile err;
+            const int fds[3] = {in.open_for_reading(),
+                                std::string(target) == "closed" ? -1 : open(target, O_WRONLY | O_CLOEXEC),
+                                err.open_for_writing()};
+            const pid_t pid = start_program(fds[0], fds[1], fds[2]);
+            for (int fd : fds) {
+                close(fd);
+            }
+            EXPECT_TRUE(exited_cleanly(wait_for_exit(pid))) << target << " " << input;
+            EXPECT_EQ(read_file(err.path), "") << target;
+        }
+    }
+}
+
+TEST(BrokenOutput, AReaderThatGoesAwayEndsNothing) {
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    TempFile in("2147483647\nj\n2147483647\nn\n");
+    TempFile err;
+    const int fds[2] = {in.open_for_reading(), err.open_for_writing()};
+    const pid_t pid = start_program(fds[0], out[1], fds[1]);
+    close(fds[0]);
+    close(fds[1]);
+    close(out[1]);
+    std::string first;
+    read_until(out[0], first, 100);
+    close(out[0]);
+    EXPECT_EQ(first.substr(0, prompt.size()), prompt);
+    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
+    EXPECT_EQ(read_file(err.path), "");
+}
+
+}  // namespace
