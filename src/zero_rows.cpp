@@ -57,10 +57,18 @@ bool advance() {
     } while (block.upper[changed] == '0');
 
     block.base += block_rows;
-    const std::size_t size = block.upper_size - changed;
-    char* digits = block.text + row_start.size() + changed;
-    for (std::int64_t r = 0; r < block.rows; ++r, digits += block.row_size) {
-        std::memcpy(digits, block.upper + changed, size);
+    // Digit by digit across all rows: mostly a single byte a row, and no call
+    // to memcpy for a copy of one or two bytes. Locals, since a store through
+    // a char pointer could change any field of the block as far as the
+    // compiler knows.
+    char* const text = block.text;
+    const std::size_t stride = block.row_size;
+    const std::size_t limit = static_cast<std::size_t>(block.rows) * stride;
+    for (std::size_t k = changed; k < block.upper_size; ++k) {
+        const char digit = block.upper[k];
+        for (std::size_t at = row_start.size() + k; at < limit; at += stride) {
+            text[at] = digit;
+        }
     }
     return true;
 }
