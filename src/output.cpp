@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -30,18 +31,26 @@ void write_text(Output& out, std::string_view text) {
     out.used += text.size();
 }
 
-char* room(Output& out, std::size_t size) {
-    if (size > sizeof out.buffer - out.used) {
+void write_through(Output& out, const char* data, std::size_t size) {
+    // Every write is one whole buffer, as a pipe takes its bytes fastest when
+    // each write fills it exactly: the buffer is topped up from `data` first,
+    // whole buffers go out straight from `data`, and the rest waits in the
+    // buffer.
+    constexpr std::size_t whole = sizeof out.buffer;
+    if (out.used > 0) {
+        const std::size_t top_up = std::min(size, whole - out.used);
+        write_text(out, {data, top_up});
+        data += top_up;
+        size -= top_up;
+        if (out.used < whole) {
+            return;
+        }
         flush(out);
     }
-    return out.buffer + out.used;
-}
-
-void commit(Output& out, const char* end) { out.used = static_cast<std::size_t>(end - out.buffer); }
-
-void write_through(Output& out, const char* data, std::size_t size) {
-    flush(out);
-    send(out, data, size);
+    for (; size >= whole; data += whole, size -= whole) {
+        send(out, data, whole);
+    }
+    write_text(out, {data, size});
 }
 
 void flush(Output& out) {

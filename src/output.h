@@ -1,7 +1,7 @@
 // Buffered writing to one standard stream.
 //
 // Text collects in a fixed buffer and goes to the stream on flush, when the
-// buffer fills, or right before a block is written through. The first write
+// buffer fills. The first write
 // that the stream refuses marks the output failed: from then on every write
 // is dropped without a word, and callers may test `failed` to skip work whose
 // result nobody would see.
@@ -15,19 +15,25 @@ struct Output {
     std::FILE* file;
     bool failed = false;
     std::size_t used = 0;
-    char buffer[64 * 1024];
+    alignas(4096) char buffer[64 * 1024];
 };
 
 void write_text(Output& out, std::string_view text);
 
-// Hands out room for at least `size` bytes (at most sizeof buffer) at the end
-// of the buffer; the caller fills it and passes the end of what it wrote to
-// `commit`.
-char* room(Output& out, std::size_t size);
-void commit(Output& out, const char* end);
-
-// Writes what is buffered, then `size` bytes straight from `data`, sparing
-// large blocks a copy through the buffer.
+// Writes `size` bytes from `data` as write_text does, but sends whole
+// buffers of it straight from `data`, sparing large blocks most of the copy.
 void write_through(Output& out, const char* data, std::size_t size);
 
 void flush(Output& out);
+
+// Hands out room for at least `size` bytes (at most sizeof buffer) at the end
+// of the buffer; the caller fills it and passes the end of what it wrote to
+// `commit`. Both are inline: they run once for every row.
+inline char* room(Output& out, std::size_t size) {
+    if (size > sizeof out.buffer - out.used) {
+        flush(out);
+    }
+    return out.buffer + out.used;
+}
+
+inline void commit(Output& out, const char* end) { out.used = static_cast<std::size_t>(end - out.buffer); }
