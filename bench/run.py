@@ -11,8 +11,12 @@ usage: bench/run.py [BUILD_DIR]   (default: build, configured as Release)
    4 MiB, and no more than 512 KiB apart.
 4. start-up, a whole run with a count of 0, against /bin/true; target at most
    1.3x the time.
-5. the largest count, 2147483647, through a pipe; target at least 0.9x of the
-   pipe limit, and the output ends as it should.
+5. the largest count, 2147483647, through a pipe into bench/sink, against dd
+   into the same sink (LARGEST_ROUNDS times each, default 3, about a minute a
+   run); target at least 0.9x, and the output ends as it should.
+
+Each figure is the median of ROUNDS runs (default 7), interleaved with its
+yardstick, since a pipe's speed varies from run to run.
 """
 import os
 import platform
@@ -100,8 +104,13 @@ def peak_rss(count):
     return peak
 
 
-def median_of(measure):
-    return statistics.median(measure() for _ in range(rounds))
+def medians(first, second):
+    """Medians of ROUNDS runs of two measures, taken in turns."""
+    a, b = [], []
+    for _ in range(rounds):
+        a.append(first())
+        b.append(second())
+    return statistics.median(a), statistics.median(b)
 
 
 def output_size(stdin_path):
@@ -125,25 +134,29 @@ size = output_size(tables_in)
 blocks = size // 65536 + 1
 results = []
 
-ours = median_of(lambda: run([program], tables_in)[0])
-theirs = median_of(lambda: run([baseline, str(count)])[0])
+ours, theirs = medians(lambda: run([program], tables_in)[0], lambda: run([baseline, str(count)])[0])
 results.append(report(1, f"into /dev/null, {size / 1e9:.2f} GB", f"{size / ours / 1e9:.1f} GB/s vs {size / theirs / 1e9:.1f} GB/s: {theirs / ours:.1f}x", theirs / ours >= 6))
 
-ours = median_of(lambda: through_cat([program], tables_in))
-limit = median_of(lambda: through_cat(["dd", "if=/dev/zero", "bs=64K", f"count={blocks}"]))
+ours, limit = medians(lambda: through_cat([program], tables_in),
+                      lambda: through_cat(["dd", "if=/dev/zero", "bs=64K", f"count={blocks}"]))
 results.append(report(2, "into a pipe, against dd bs=64K", f"{size / ours / 1e9:.2f} GB/s vs {blocks * 65536 / limit / 1e9:.2f} GB/s: {limit * size / (blocks * 65536) / ours:.2f}x", limit * size / (blocks * 65536) / ours >= 0.9))
 
 results.append(report(3, "peak resident memory, count 30,000,000 and 1", f"{peak_rss(count)} KiB and {peak_rss(1)} KiB", peak_rss(count) <= 4096 and abs(peak_rss(count) - peak_rss(1)) <= 512))
 
 zero_in = input_file("0\nn\n")
 runs = "2000"
-ours = median_of(lambda: float(subprocess.check_output([startup, runs, zero_in, os.path.abspath(program)])))
-true = median_of(lambda: float(subprocess.check_output([startup, runs, zero_in, "/bin/true"])))
+ours, true = medians(lambda: float(subprocess.check_output([startup, runs, zero_in, os.path.abspath(program)])),
+                     lambda: float(subprocess.check_output([startup, runs, zero_in, "/bin/true"])))
 results.append(report(4, "start-up, count 0, against /bin/true", f"{ours:.0f} us vs {true:.0f} us: {ours / true:.2f}x", ours / true <= 1.3))
 
 largest_in = input_file("2147483647\nn\n")
-ours, size, tail = into_sink([program], largest_in)
-limit, _, _ = into_sink(["dd", "if=/dev/zero", "bs=64K", f"count={size // 65536}"])
+ours_runs, limit_runs = [], []
+for _ in range(int(os.environ.get("LARGEST_ROUNDS", "3"))):
+    took, size, tail = into_sink([program], largest_in)
+    ours_runs.append(took)
+    limit_runs.append(into_sink(["dd", "if=/dev/zero", "bs=64K", f"count={size // 65536}"])[0])
+ours = statistics.median(ours_runs)
+limit = statistics.median(limit_runs)
 expected_end = (b"\tZahl n = 2147483646 : 0\n\tZahl n = 2147483647 : 0\n"
                 b"\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?Und tschuess ...")
 ratio = limit * size / (size // 65536 * 65536) / ours

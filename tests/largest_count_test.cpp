@@ -1,0 +1,89 @@
+// The largest count, 2147483647, run whole through a pipe: about 105 GB,
+// checked by its length and its last rows without being stored.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "child.h"
+
+namespace {
+
+std::uint64_t digits(std::int64_t number) { return std::to_string(number).size(); }
+
+// The length of one table for the row indices 0 to `last`, whose value is 0
+// from row `first_zero` on.
+std::uint64_t table_size(std::int64_t last, std::int64_t first_zero, std::int32_t (*value)(std::int64_t)) {
+    std::uint64_t size = 0;
+    for (std::int64_t width = 1, from = 0; from <= last; ++width, from = from == 0 ? 10 : from * 10) {
+        const std::int64_t to = std::min(last, from == 0 ? 9 : from * 10 - 1);
+        size +=
+            static_cast<std::uint64_t>(to - from + 1) * (std::string("\tZahl n = ").size() + width + 3 + 1);
+    }
+    for (std::int64_t i = 0; i <= last; i = i < first_zero ? i + 1 : last + 1) {
+        size += i < first_zero ? digits(value(i)) : static_cast<std::uint64_t>(last - first_zero + 1);
+    }
+    return size;
+}
+
+std::int32_t power(std::int64_t i) { return static_cast<std::int32_t>(i < 32 ? std::uint32_t{1} << i : 0U); }
+
+std::int32_t factorial(std::int64_t i) {
+    std::uint32_t f = 1;
+    for (std::int64_t k = 2; k <= i; ++k) {
+        f *= static_cast<std::uint32_t>(k);
+    }
+    return static_cast<std::int32_t>(f);
+}
+
+TEST(LargestCount, RunsWholeThroughAPipeAndEndsAfterRow2147483647) {
+    const std::int64_t last = 2147483647;
+    const std::uint64_t expected_size =
+        66 + 1 + table_size(last, 32, power) + 1 + table_size(last, 34, factorial) + 60 + 16;
+    ASSERT_EQ(expected_size, 105151960691U);
+
+    TempFile input("2147483647\nn\n");
+    TempFile errors;
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    const int fds[2] = {input.open_for_reading(), errors.open_for_writing()};
+    const pid_t pid = start_program(fds[0], out[1], fds[1]);
+    close(fds[0]);
+    close(fds[1]);
+    close(out[1]);
+
+    static char buffer[1 << 20];
+    std::string head;
+    std::string tail;
+    std::uint64_t size = 0;
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) {
+        size += static_cast<std::uint64_t>(got);
+        if (head.size() < 4096) {
+            head.append(buffer, static_cast<std::size_t>(got));
+        }
+        tail.append(buffer, static_cast<std::size_t>(got));
+        if (tail.size() > 4096) {
+            tail.erase(0, tail.size() - 4096);
+        }
+    }
+    close(out[0]);
+    const int status = wait_for_exit(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read_file(errors.path), "");
+
+    EXPECT_EQ(size, expected_size);
+    const std::string start =
+        "\nGeben Sie die Anzahl der Werte ein, die berechnet werden sollen.\t"
+        "\n\tZahl n = 0 : 1\n\tZahl n = 1 : 2\n\tZahl n = 2 : 4\n";
+    EXPECT_EQ(head.substr(0, start.size()), start);
+    const std::string end =
+        "\tZahl n = 2147483645 : 0\n\tZahl n = 2147483646 : 0\n\tZahl n = 2147483647 : 0\n"
+        "\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?Und tschuess ...";
+    ASSERT_GE(tail.size(), end.size());
+    EXPECT_EQ(tail.substr(tail.size() - end.size()), end);
+}
+
+}  // namespace
