@@ -17,12 +17,12 @@ int main() {
 #ifdef SIGPIPE
     // A reader that goes away is one more failed write, not the end of the
     // program: the dialogue goes on and the exit status stays 0.
-    std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGPIPE, SIG_IGN);
 #endif
     // Output keeps its own buffer; the stream beneath it stays in the
     // platform's text mode so that line ends are translated where that is
     // the custom.
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    (void)std::setvbuf(stdout, nullptr, _IONBF, 0);
 
     out.file = stdout;
     Input in{stdin};

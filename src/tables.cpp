@@ -9,7 +9,7 @@ namespace {
 // behaviour; each row shows the same bits read as a signed number.
 std::int32_t as_signed(std::uint32_t bits) { return static_cast<std::int32_t>(bits); }
 
-std::uint32_t doubled(std::uint32_t power, std::int32_t) { return power + power; }
+std::uint32_t doubled(std::uint32_t power, std::int32_t /*index*/) { return power + power; }
 
 std::uint32_t next_factorial(std::uint32_t factorial, std::int32_t index) {
     return factorial * (static_cast<std::uint32_t>(index) + 1U);

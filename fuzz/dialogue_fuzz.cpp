@@ -1,0 +1,190 @@
+// Runs the whole dialogue on an input held in memory and checks what it
+// wrote and read, beside the sanitizers:
+// - it ends, and once input has ended it never reads again;
+// - the output begins with the count prompt and ends with the farewell
+//   (unless it outgrew the sink, which then acts as a full disk);
+// - every table row has the row form and the right value for its index, and
+//   both tables of a pass have the same number of rows;
+// - it never consumes more bytes than the input holds.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dialogue.h"
+
+namespace {
+
+struct Source {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t consumed = 0;
+    int reads_after_end = 0;
+    bool ended = false;
+};
+
+ssize_t read_source(void* cookie, char* buffer, size_t size) {
+    auto& source = *static_cast<Source*>(cookie);
+    if (source.ended) {
+        ++source.reads_after_end;
+    }
+    const std::size_t given = std::min(size, source.size - source.consumed);
+    std::memcpy(buffer, source.data + source.consumed, given);
+    source.consumed += given;
+    source.ended = given == 0;
+    return static_cast<ssize_t>(given);
+}
+
+// Keeps the first 512 KiB, enough to reach the blocks of zero rows; past it
+// every write fails, as on a full disk.
+struct Sink {
+    static constexpr std::size_t capacity = 512 * 1024;
+    std::string bytes;
+    bool overflowed = false;
+};
+
+ssize_t write_sink(void* cookie, const char* buffer, size_t size) {
+    auto& sink = *static_cast<Sink*>(cookie);
+    const std::size_t taken = std::min(size, Sink::capacity - sink.bytes.size());
+    sink.bytes.append(buffer, taken);
+    if (taken < size) {
+        sink.overflowed = true;
+        return taken == 0 ? -1 : static_cast<ssize_t>(taken);
+    }
+    return static_cast<ssize_t>(taken);
+}
+
+[[noreturn]] void fail(const char* what, std::size_t at) {
+    std::fprintf(stderr, "%s at output byte %zu\n", what, at);
+    std::abort();
+}
+
+// Reads the output as the dialogue must have written it. A sink that
+// overflowed may cut it anywhere.
+class Transcript {
+public:
+    Transcript(std::string_view text, bool cut) : text_(text), cut_(cut) {}
+
+    void check() {
+        if (!expect(count_prompt)) {
+            return;
+        }
+        for (;;) {
+            if (at_farewell()) {
+                return;
+            }
+            if (!expect("\n")) {
+                return;
+            }
+            const long long power_rows = rows([](std::uint32_t v, std::uint32_t) { return v + v; });
+            if (power_rows < 0 || !expect("\n")) {
+                return;
+            }
+            const long long factorial_rows =
+                rows([](std::uint32_t v, std::uint32_t i) { return v * (i + 1); });
+            if (factorial_rows < 0) {
+                return;
+            }
+            if (factorial_rows != power_rows) {
+                fail("tables of different length", at_);
+            }
+            if (!expect(repeat_question)) {
+                return;
+            }
+            if (at_farewell()) {
+                return;
+            }
+            if (!expect(count_prompt)) {
+                return;
+            }
+        }
+    }
+
+private:
+    // True if the text goes on with `piece`; false if it is cut short there.
+    bool expect(std::string_view piece) {
+        const std::string_view rest = text_.substr(at_);
+        if (rest.substr(0, piece.size()) == piece) {
+            at_ += piece.size();
+            return true;
+        }
+        if (cut_ && piece.substr(0, rest.size()) == rest) {
+            at_ = text_.size();
+            return false;
+        }
+        fail("unexpected output", at_);
+    }
+
+    bool at_farewell() {
+        if (text_.substr(at_) == farewell) {
+            at_ = text_.size();
+            return true;
+        }
+        if (cut_ && at_ == text_.size()) {
+            return true;
+        }
+        return false;
+    }
+
+    // Checks the rows of one table and returns how many there are, or -1
+    // where the text is cut short.
+    template <typename Next>
+    long long rows(Next next) {
+        std::uint32_t value = 1;
+        char row[64];
+        for (long long index = 0;; ++index) {
+            if (text_.compare(at_, 1, "\t") != 0) {
+                if (cut_ && at_ == text_.size()) {
+                    return -1;
+                }
+                return index;
+            }
+            const int size = std::snprintf(row, sizeof row, "\tZahl n = %lld : %d\n", index,
+                                           static_cast<std::int32_t>(value));
+            if (!expect({row, static_cast<std::size_t>(size)})) {
+                return -1;
+            }
+            value = next(value, static_cast<std::uint32_t>(index));
+        }
+    }
+
+    std::string_view text_;
+    bool cut_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Source source{data, size};
+    Sink sink;
+    // Unbuffered, so that the source sees exactly what the dialogue consumes.
+    std::FILE* in_file = fopencookie(&source, "r", {read_source, nullptr, nullptr, nullptr});
+    std::FILE* out_file = fopencookie(&sink, "w", {nullptr, write_sink, nullptr, nullptr});
+    std::setvbuf(in_file, nullptr, _IONBF, 0);
+    std::setvbuf(out_file, nullptr, _IONBF, 0);
+
+    Input in{in_file};
+    static auto out = std::make_unique<Output>();
+    out->file = out_file;
+    out->failed = false;
+    out->used = 0;
+    run_dialogue(in, *out);
+    std::fclose(in_file);
+    std::fclose(out_file);
+
+    if (source.consumed > size) {
+        fail("consumed more than the input", 0);
+    }
+    if (source.reads_after_end > 0) {
+        fail("read again after the end of input", 0);
+    }
+    if (sink.overflowed != out->failed) {
+        fail("a failed write went unnoticed", sink.bytes.size());
+    }
+    Transcript(sink.bytes, sink.overflowed).check();
+    return 0;
+}

@@ -1,0 +1,139 @@
+// The built program on broken streams and on input that ends anywhere:
+// it always ends, with status 0 and nothing on standard error.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "child.h"
+
+namespace {
+
+const std::string prompt = "\nGeben Sie die Anzahl der Werte ein, die berechnet werden sollen.\t";
+const std::string goodbye = "Und tschuess ...";
+
+bool exited_cleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+bool starts_with(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST(InputThatEnds, AnywhereInTwoPassesEndsAtOnceWithTheFarewell) {
+    const std::string dialogue = "12\nj \n -3 x\nn\n\n";
+    for (std::size_t cut = 0; cut <= dialogue.size(); ++cut) {
+        const Finished run = run_with_input(dialogue.substr(0, cut));
+        EXPECT_TRUE(exited_cleanly(run.status)) << "cut after " << cut;
+        EXPECT_TRUE(starts_with(run.output, prompt)) << "cut after " << cut;
+        EXPECT_TRUE(ends_with(run.output, goodbye)) << "cut after " << cut;
+        EXPECT_EQ(run.errors, "") << "cut after " << cut;
+    }
+}
+
+// Standard input that gives nothing: closed, unreadable, a folder, empty.
+TEST(BrokenInput, EndsTheDialogueAtTheFirstRead) {
+    struct {
+        const char* name;
+        int (*open_input)();
+    } const inputs[] = {
+        {"closed", [] { return -1; }},
+        {"write-only", [] { return open("/dev/null", O_WRONLY | O_CLOEXEC); }},
+        {"a folder", [] { return open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }},
+        {"/dev/null", [] { return open("/dev/null", O_RDONLY | O_CLOEXEC); }},
+    };
+    for (const auto& input : inputs) {
+        TempFile out;
+        TempFile err;
+        const int fds[3] = {input.open_input(), out.open_for_writing(), err.open_for_writing()};
+        const pid_t pid = start_program(fds[0], fds[1], fds[2]);
+        for (int fd : fds) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+        EXPECT_TRUE(exited_cleanly(wait_for_exit(pid))) << input.name;
+        EXPECT_EQ(read_file(out.path), prompt + goodbye) << input.name;
+        EXPECT_EQ(read_file(err.path), "") << input.name;
+    }
+}
+
+// A reader that takes `keep` bytes and goes away, early or late in the
+// dialogue: in the prompt, in the first rows, deep in a large table.
+TEST(BrokenOutput, AReaderThatGoesAwayAtAnyPointEndsNothing) {
+    for (std::size_t keep : {1UL, 66UL, 67UL, 5000UL, 300000UL, 3000000UL}) {
+        int out[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        TempFile in("2147483647\nj\n40\nj\n2147483647\nn\n\n");
+        TempFile err;
+        const int fds[2] = {in.open_for_reading(), err.open_for_writing()};
+        const pid_t pid = start_program(fds[0], out[1], fds[1]);
+        close(fds[0]);
+        close(fds[1]);
+        close(out[1]);
+        std::string first;
+        read_until(out[0], first, keep);
+        close(out[0]);
+        EXPECT_GE(first.size(), keep);
+        EXPECT_TRUE(exited_cleanly(wait_for_exit(pid))) << "reader kept " << keep;
+        EXPECT_EQ(read_file(err.path), "") << "reader kept " << keep;
+    }
+}
+
+// Output that fails from the first byte still leaves the dialogue to run its
+// course: the program reads on and waits at the end, as it would otherwise.
+TEST(BrokenOutput, TheFinalWaitStillWaits) {
+    for (const char* target : {"/dev/full", "closed"}) {
+        int in[2];
+        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+        TempFile err;
+        const int out = std::string(target) == "closed" ? -1 : open(target, O_WRONLY | O_CLOEXEC);
+        const int errors = err.open_for_writing();
+        const pid_t pid = start_program(in[0], out, errors);
+        close(in[0]);
+        if (out >= 0) {
+            close(out);
+        }
+        close(errors);
+        write_all(in[1], "2147483647\nj\n5\nn\n");
+        // Everything up to the final wait is read; the program waits for the last byte.
+        EXPECT_TRUE(waits_for_input(pid)) << target;
+        write_all(in[1], "\n");
+        EXPECT_TRUE(exited_cleanly(wait_for_exit(pid))) << target;
+        close(in[1]);
+        EXPECT_EQ(read_file(err.path), "") << target;
+    }
+}
+
+TEST(BrokenOutput, AReaderThatGoesAwayAtTheFinalWaitEndsNothing) {
+    int in[2];
+    int out[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    TempFile err;
+    const int errors = err.open_for_writing();
+    const pid_t pid = start_program(in[0], out[1], errors);
+    close(in[0]);
+    close(out[1]);
+    close(errors);
+    write_all(in[1], "1\nn\n");
+    std::string output;
+    while (!ends_with(output, goodbye) && output.size() < 1000) {
+        const std::size_t before = output.size();
+        read_until(out[0], output, before + 1);
+        if (output.size() == before) {
+            break;
+        }
+    }
+    EXPECT_TRUE(ends_with(output, goodbye));
+    close(out[0]);
+    EXPECT_TRUE(waits_for_input(pid));
+    write_all(in[1], "x");
+    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
+    close(in[1]);
+    EXPECT_EQ(read_file(err.path), "");
+}
+
+}  // namespace
