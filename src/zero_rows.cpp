@@ -8,8 +8,8 @@
 // How it works: a block holds 10^4 formatted rows whose indices share all but
 // their last four digits, so moving it on to the next 10^4 indices rewrites
 // only the upper digits that the carry changed (mostly one byte a row), and
-// the whole block goes out in one write. A block is built afresh where the
-// index gains a digit, since that moves every byte after it.
+// the whole block is handed to the output at once. A block is built afresh
+// where the index gains a digit, since that moves every byte after it.
 namespace {
 
 constexpr std::size_t low_digits = 4;
