@@ -5,11 +5,8 @@
 
 #include "rows.h"
 
-// How it works: a block holds 10^4 formatted rows whose indices share all but
-// their last four digits, so moving it on to the next 10^4 indices rewrites
-// only the upper digits that the carry changed (mostly one byte a row), and
-// the whole block is handed to the output at once. A block is built afresh
-// where the index gains a digit, since that moves every byte after it.
+// How it works: a block of 10^4 rows whose indices share all but their last four digits moves on to the
+// next 10^4 by rewriting only the digits the carry changed; it is rebuilt where the index gains a digit.
 namespace {
 
 constexpr std::size_t low_digits = 4;
