@@ -60,10 +60,30 @@ TEST(BrokenInput, EndsTheDialogueAtTheFirstRead) {
     }
 }
 
+// Output that cannot be written from the start: the dialogue goes on, quietly,
+// to its end.
+TEST(BrokenOutput, FullDiskOrClosedOutputStillEndsWithStatusZero) {
+    for (const char* target : {"/dev/full", "closed"}) {
+        for (const char* input : {"1\nn\n", "2147483647\nj\n2147483647\nn\n"}) {
+            TempFile in(input);
+            TempFile err;
+            const int fds[3] = {in.open_for_reading(),
+                                std::string(target) == "closed" ? -1 : open(target, O_WRONLY | O_CLOEXEC),
+                                err.open_for_writing()};
+            const pid_t pid = start_program(fds[0], fds[1], fds[2]);
+            for (int fd : fds) {
+                close(fd);
+            }
+            EXPECT_TRUE(exited_cleanly(wait_for_exit(pid))) << target << " " << input;
+            EXPECT_EQ(read_file(err.path), "") << target;
+        }
+    }
+}
+
 // A reader that takes `keep` bytes and goes away, early or late in the
 // dialogue: in the prompt, in the first rows, deep in a large table.
 TEST(BrokenOutput, AReaderThatGoesAwayAtAnyPointEndsNothing) {
-    for (std::size_t keep : {1UL, 66UL, 67UL, 5000UL, 300000UL, 3000000UL}) {
+    for (std::size_t keep : {1UL, 66UL, 67UL, 100UL, 5000UL, 300000UL, 3000000UL}) {
         int out[2];
         ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
         TempFile in("2147483647\nj\n40\nj\n2147483647\nn\n\n");
@@ -77,6 +97,7 @@ TEST(BrokenOutput, AReaderThatGoesAwayAtAnyPointEndsNothing) {
         read_until(out[0], first, keep);
         close(out[0]);
         EXPECT_GE(first.size(), keep);
+        EXPECT_EQ(first.substr(0, std::min(keep, prompt.size())), prompt.substr(0, keep));
         EXPECT_TRUE(exited_cleanly(wait_for_exit(pid))) << "reader kept " << keep;
         EXPECT_EQ(read_file(err.path), "") << "reader kept " << keep;
     }

@@ -253,41 +253,4 @@ TEST_F(Terminal, AnEmptyLineEndsTheFinalWait) {
     EXPECT_EQ(read_file(errors.path), "");
 }
 
-// Output that cannot be written: the dialogue goes on, quietly, to its end.
-TEST(BrokenOutput, FullDiskOrClosedOutputStillEndsWithStatusZero) {
-    for (const char* target : {"/dev/full", "closed"}) {
-        for (const char* input : {"1\nn\n", "2147483647\nj\n2147483647\nn\n"}) {
-            TempFile in(input);
-            TempFile err;
-            const int fds[3] = {in.open_for_reading(),
-                                std::string(target) == "closed" ? -1 : open(target, O_WRONLY | O_CLOEXEC),
-                                err.open_for_writing()};
-            const pid_t pid = start_program(fds[0], fds[1], fds[2]);
-            for (int fd : fds) {
-                close(fd);
-            }
-            EXPECT_TRUE(exited_cleanly(wait_for_exit(pid))) << target << " " << input;
-            EXPECT_EQ(read_file(err.path), "") << target;
-        }
-    }
-}
-
-TEST(BrokenOutput, AReaderThatGoesAwayEndsNothing) {
-    int out[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    TempFile in("2147483647\nj\n2147483647\nn\n");
-    TempFile err;
-    const int fds[2] = {in.open_for_reading(), err.open_for_writing()};
-    const pid_t pid = start_program(fds[0], out[1], fds[1]);
-    close(fds[0]);
-    close(fds[1]);
-    close(out[1]);
-    std::string first;
-    read_until(out[0], first, 100);
-    close(out[0]);
-    EXPECT_EQ(first.substr(0, prompt.size()), prompt);
-    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
-    EXPECT_EQ(read_file(err.path), "");
-}
-
 }  // namespace
