@@ -17,40 +17,25 @@ void send(Output& out, const char* data, std::size_t size) {
 }  // namespace
 
 void write_text(Output& out, std::string_view text) {
-    if (out.failed) {
-        return;
-    }
-    if (text.size() > sizeof out.buffer - out.used) {
-        flush(out);
-        if (text.size() > sizeof out.buffer) {
-            send(out, text.data(), text.size());
-            return;
-        }
-    }
-    std::memcpy(out.buffer + out.used, text.data(), text.size());
-    out.used += text.size();
-}
-
-void write_through(Output& out, const char* data, std::size_t size) {
-    // Every write is one whole buffer, as a pipe takes its bytes fastest when
-    // each write fills it exactly: the buffer is topped up from `data` first,
-    // whole buffers go out straight from `data`, and the rest waits in the
-    // buffer.
+    // Every write to the stream but a flush is one whole buffer, as a pipe
+    // takes its bytes fastest when each write fills it exactly: the buffer is
+    // topped up first, whole buffers of a large text go out straight from it,
+    // and the rest waits in the buffer.
     constexpr std::size_t whole = sizeof out.buffer;
-    if (out.used > 0) {
-        const std::size_t top_up = std::min(size, whole - out.used);
-        write_text(out, {data, top_up});
-        data += top_up;
-        size -= top_up;
-        if (out.used < whole) {
-            return;
+    while (!out.failed && !text.empty()) {
+        if (out.used == 0 && text.size() >= whole) {
+            send(out, text.data(), whole);
+            text.remove_prefix(whole);
+            continue;
         }
-        flush(out);
+        const std::size_t part = std::min(text.size(), whole - out.used);
+        std::memcpy(out.buffer + out.used, text.data(), part);
+        out.used += part;
+        text.remove_prefix(part);
+        if (out.used == whole) {
+            flush(out);
+        }
     }
-    for (; size >= whole; data += whole, size -= whole) {
-        send(out, data, whole);
-    }
-    write_text(out, {data, size});
 }
 
 void flush(Output& out) {

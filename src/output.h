@@ -1,10 +1,10 @@
 // Buffered writing to one standard stream.
 //
-// Text collects in a fixed buffer and goes to the stream on flush, when the
-// buffer fills. The first write
-// that the stream refuses marks the output failed: from then on every write
-// is dropped without a word, and callers may test `failed` to skip work whose
-// result nobody would see.
+// Text collects in a fixed buffer and goes to the stream on flush or when the
+// buffer fills; large texts go out in whole buffers without a copy. The first
+// write that the stream refuses marks the output failed: from then on every
+// write is dropped without a word, and callers may test `failed` to skip work
+// whose result nobody would see.
 #pragma once
 
 #include <cstddef>
@@ -19,10 +19,6 @@ struct Output {
 };
 
 void write_text(Output& out, std::string_view text);
-
-// Writes `size` bytes from `data` as write_text does, but sends whole
-// buffers of it straight from `data`, sparing large blocks most of the copy.
-void write_through(Output& out, const char* data, std::size_t size);
 
 void flush(Output& out);
 

@@ -88,7 +88,7 @@ void write_zero_rows(Output& out, std::int32_t first, std::int32_t last) {
     build(index, last);
     for (;;) {
         const std::int64_t rows = std::min(block_rows, last - block.base + 1);
-        write_through(out, block.text, static_cast<std::size_t>(rows) * block.row_size);
+        write_text(out, {block.text, static_cast<std::size_t>(rows) * block.row_size});
         if (out.failed || block.base + block_rows > last) {
             return;
         }

@@ -23,8 +23,11 @@ std::uint64_t table_size(std::int64_t last, std::int64_t first_zero, std::int32_
         size +=
             static_cast<std::uint64_t>(to - from + 1) * (std::string("\tZahl n = ").size() + width + 3 + 1);
     }
-    for (std::int64_t i = 0; i <= last; i = i < first_zero ? i + 1 : last + 1) {
-        size += i < first_zero ? digits(value(i)) : static_cast<std::uint64_t>(last - first_zero + 1);
+    for (std::int64_t i = 0; i < first_zero && i <= last; ++i) {
+        size += digits(value(i));
+    }
+    if (last >= first_zero) {
+        size += static_cast<std::uint64_t>(last - first_zero + 1);  // each value is "0"
     }
     return size;
 }
