@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 
 #include "baseline.h"
@@ -13,14 +12,13 @@ namespace {
 
 void WriteTables(benchmark::State& state) {
     auto out = std::make_unique<Output>();
-    out->file = std::fopen("/dev/null", "w");
-    std::setvbuf(out->file, nullptr, _IONBF, 0);
+    out->fd = open("/dev/null", O_WRONLY);
     const auto count = static_cast<std::int32_t>(state.range(0));
     for (auto _ : state) {
         write_tables(*out, count);
         flush(*out);
     }
-    std::fclose(out->file);
+    close(out->fd);
     state.SetItemsProcessed(state.iterations() * 2 * (count + 1));
 }
 

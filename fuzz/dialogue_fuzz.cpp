@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "dialogue.h"
+#include "stream.h"
 
 namespace {
 
@@ -26,17 +27,7 @@ struct Source {
     bool ended = false;
 };
 
-ssize_t read_source(void* cookie, char* buffer, size_t size) {
-    auto& source = *static_cast<Source*>(cookie);
-    if (source.ended) {
-        ++source.reads_after_end;
-    }
-    const std::size_t given = std::min(size, source.size - source.consumed);
-    std::memcpy(buffer, source.data + source.consumed, given);
-    source.consumed += given;
-    source.ended = given == 0;
-    return static_cast<ssize_t>(given);
-}
+Source* source;
 
 // Keeps the first 512 KiB, enough to reach the blocks of zero rows; past it
 // every write fails, as on a full disk.
@@ -46,16 +37,7 @@ struct Sink {
     bool overflowed = false;
 };
 
-ssize_t write_sink(void* cookie, const char* buffer, size_t size) {
-    auto& sink = *static_cast<Sink*>(cookie);
-    const std::size_t taken = std::min(size, Sink::capacity - sink.bytes.size());
-    sink.bytes.append(buffer, taken);
-    if (taken < size) {
-        sink.overflowed = true;
-        return taken == 0 ? -1 : static_cast<ssize_t>(taken);
-    }
-    return static_cast<ssize_t>(taken);
-}
+Sink* sink;
 
 [[noreturn]] void fail(const char* what, std::size_t at) {
     std::fprintf(stderr, "%s at output byte %zu\n", what, at);
@@ -118,12 +100,12 @@ private:
         fail("unexpected output", at_);
     }
 
+    // True if the text ends with the farewell here, or with a part of it
+    // where the sink cut it short.
     bool at_farewell() {
-        if (text_.substr(at_) == farewell) {
+        const std::string_view rest = text_.substr(at_);
+        if (rest == farewell || (cut_ && farewell.substr(0, rest.size()) == rest)) {
             at_ = text_.size();
-            return true;
-        }
-        if (cut_ && at_ == text_.size()) {
             return true;
         }
         return false;
@@ -159,32 +141,48 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Source source{data, size};
-    Sink sink;
-    // Unbuffered, so that the source sees exactly what the dialogue consumes.
-    std::FILE* in_file = fopencookie(&source, "r", {read_source, nullptr, nullptr, nullptr});
-    std::FILE* out_file = fopencookie(&sink, "w", {nullptr, write_sink, nullptr, nullptr});
-    std::setvbuf(in_file, nullptr, _IONBF, 0);
-    std::setvbuf(out_file, nullptr, _IONBF, 0);
+    Source input{data, size};
+    Sink output;
+    source = &input;
+    sink = &output;
 
-    Input in{in_file};
+    static auto in = std::make_unique<Input>();
     static auto out = std::make_unique<Output>();
-    out->file = out_file;
+    *in = Input{};
     out->failed = false;
     out->used = 0;
-    run_dialogue(in, *out);
-    std::fclose(in_file);
-    std::fclose(out_file);
+    run_dialogue(*in, *out);
 
-    if (source.consumed > size) {
+    if (input.consumed > size) {
         fail("consumed more than the input", 0);
     }
-    if (source.reads_after_end > 0) {
+    if (input.reads_after_end > 0) {
         fail("read again after the end of input", 0);
     }
-    if (sink.overflowed != out->failed) {
-        fail("a failed write went unnoticed", sink.bytes.size());
+    if (output.overflowed != out->failed) {
+        fail("a failed write went unnoticed", output.bytes.size());
     }
-    Transcript(sink.bytes, sink.overflowed).check();
+    Transcript(output.bytes, output.overflowed).check();
     return 0;
 }
+
+// The program's streams, here in memory: the input is handed out a byte at a
+// time, so that every read of the dialogue reaches the source.
+std::size_t read_input(int /*fd*/, char* buffer, std::size_t size) {
+    if (source->ended) {
+        ++source->reads_after_end;
+    }
+    const std::size_t given = std::min<std::size_t>({size, 1, source->size - source->consumed});
+    std::memcpy(buffer, source->data + source->consumed, given);
+    source->consumed += given;
+    source->ended = given == 0;
+    return given;
+}
+
+bool write_output(int /*fd*/, const char* data, std::size_t size) {
+    const std::size_t taken = std::min(size, Sink::capacity - sink->bytes.size());
+    sink->bytes.append(data, taken);
+    sink->overflowed = sink->overflowed || taken < size;
+    return taken == size;
+}
+

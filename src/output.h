@@ -1,24 +1,28 @@
 // Buffered writing to one standard stream.
 //
-// Text collects in a fixed buffer and goes to the stream on flush or when the
-// buffer fills; large texts go out in whole buffers without a copy. The first
+// Bytes collect in a fixed buffer and go to the stream on flush or when the
+// buffer fills; large blocks go out in whole buffers without a copy. The first
 // write that the stream refuses marks the output failed: from then on every
 // write is dropped without a word, and callers may test `failed` to skip work
 // whose result nobody would see.
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <string_view>
 
 struct Output {
-    std::FILE* file;
+    int fd;
     bool failed = false;
     std::size_t used = 0;
     alignas(4096) char buffer[64 * 1024];
 };
 
+// Writes one of the program's texts, whose line ends are line feeds; each goes
+// out as the platform's line end.
 void write_text(Output& out, std::string_view text);
+
+// Writes bytes that are already in their output form, line ends included.
+void write_bytes(Output& out, std::string_view bytes);
 
 void flush(Output& out);
 

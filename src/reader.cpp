@@ -1,31 +1,34 @@
 #include "reader.h"
 
+#include "stream.h"
+
 namespace {
 
 constexpr int end_of_input = -1;
 
-int next_byte(Input& in) {
-    if (in.pending != end_of_input) {
-        const int byte = in.pending;
-        in.pending = end_of_input;
-        return byte;
+// The next byte without consuming it, or end_of_input. Reads the stream only
+// when every byte read before has been consumed.
+int peek_byte(Input& in) {
+    if (in.next == in.end) {
+        if (in.ended) {
+            return end_of_input;
+        }
+        in.next = 0;
+        in.end = read_input(in.fd, in.buffer, sizeof in.buffer);
+        if (in.end == 0) {
+            in.ended = true;
+            return end_of_input;
+        }
     }
-    if (in.ended) {
-        return end_of_input;
-    }
-    const int byte = std::getc(in.file);
-    if (byte == EOF) {
-        in.ended = true;
-        return end_of_input;
-    }
-    return byte;
+    return static_cast<unsigned char>(in.buffer[in.next]);
 }
 
-int peek_byte(Input& in) {
-    if (in.pending == end_of_input) {
-        in.pending = next_byte(in);
+int next_byte(Input& in) {
+    const int byte = peek_byte(in);
+    if (byte != end_of_input) {
+        ++in.next;
     }
-    return in.pending;
+    return byte;
 }
 
 bool is_space(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }

@@ -5,13 +5,16 @@
 // Ctrl-D, but the program must not wait again after the user has closed input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 struct Input {
-    std::FILE* file;
-    int pending = -1;  // a byte looked at but not consumed, or -1
+    int fd;
     bool ended = false;
+    // Bytes read from the stream that no read of the dialogue has consumed yet.
+    std::size_t next = 0;
+    std::size_t end = 0;
+    char buffer[4096];
 };
 
 // Reads a count: white space, an optional sign, more white space, decimal

@@ -1,5 +1,5 @@
 // The one place that knows what a table row looks like:
-//   "\tZahl n = " index " : " value "\n"
+//   "\tZahl n = " index " : " value line_end
 // with both numbers in plain signed decimal.
 #pragma once
 
@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "stream.h"
+
 inline constexpr std::string_view row_start = "\tZahl n = ";
 inline constexpr std::string_view row_separator = " : ";
-inline constexpr std::string_view row_end = "\n";
+inline constexpr std::string_view row_end = line_end;
 
 // The longest row: two numbers of up to eleven characters each ("-2147483648").
 inline constexpr std::size_t max_row_size =

@@ -37,14 +37,8 @@ void write_table(Output& out, std::int32_t count, Next next) {
 }  // namespace
 
 void write_tables(Output& out, std::int32_t count) {
-    // Nothing of a table can be seen once the output has failed, so it is not
-    // computed at all.
     write_text(out, "\n");
-    if (!out.failed) {
-        write_table(out, count, doubled);
-    }
+    write_table(out, count, doubled);
     write_text(out, "\n");
-    if (!out.failed) {
-        write_table(out, count, next_factorial);
-    }
+    write_table(out, count, next_factorial);
 }

@@ -1,6 +1,7 @@
 #include "zero_rows.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "rows.h"
@@ -21,7 +22,8 @@ struct Block {
     std::int64_t rows = 0;  // how many rows are formatted
     std::size_t upper_size = 0;
     char upper[16] = {};  // the index digits above the lowest four, as in every row
-    char text[block_rows * zero_row_size];
+    // The last row is formatted with the room that format_row asks for.
+    char text[(block_rows - 1) * zero_row_size + max_row_size];
 };
 
 Block block;
@@ -33,6 +35,7 @@ void build(std::int64_t base, std::int64_t last) {
     block.rows = std::min(block_rows, last - base + 1);
     char* at = block.text;
     for (std::int64_t r = 0; r < block.rows; ++r) {
+        assert(block.text + sizeof block.text - at >= static_cast<std::ptrdiff_t>(max_row_size));
         at = format_row(at, static_cast<std::int32_t>(base + r), 0);
     }
     block.row_size = static_cast<std::size_t>(at - block.text) / static_cast<std::size_t>(block.rows);
@@ -88,7 +91,7 @@ void write_zero_rows(Output& out, std::int32_t first, std::int32_t last) {
     build(index, last);
     for (;;) {
         const std::int64_t rows = std::min(block_rows, last - block.base + 1);
-        write_text(out, {block.text, static_cast<std::size_t>(rows) * block.row_size});
+        write_bytes(out, {block.text, static_cast<std::size_t>(rows) * block.row_size});
         if (out.failed || block.base + block_rows > last) {
             return;
         }

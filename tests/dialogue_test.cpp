@@ -105,15 +105,10 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Dialogue, testing::ValuesIn(cases), [](const au
 
 TEST(DialogueOnAFailedOutput, StillReadsItsWayToTheEnd) {
     InputOf input("2147483647\nj\n2147483647\nn\n\nrest");
-    std::FILE* full = std::fopen("/dev/full", "w");
-    ASSERT_NE(full, nullptr);
-    std::setvbuf(full, nullptr, _IONBF, 0);
-    auto out = std::make_unique<Output>();
-    out->file = full;
-    run_dialogue(input.in, *out);
-    EXPECT_TRUE(out->failed);
+    FullDisk full;
+    run_dialogue(input.in, *full.out);
+    EXPECT_TRUE(full.out->failed);
     EXPECT_EQ(input.rest(), "rest");
-    std::fclose(full);
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
-#include <cstring>
 
 #include "streams.h"
 
@@ -99,30 +100,23 @@ TEST(SkipByte, ConsumesExactlyOneByteWhateverItIs) {
     EXPECT_TRUE(empty.in.ended);
 }
 
-// A console hands out bytes again after the user has typed Ctrl-D; this
-// stream does the same: "5", then an end, then more.
-ssize_t console_read(void* cookie, char* buffer, size_t size) {
-    int& call = *static_cast<int*>(cookie);
-    static const char* const replies[] = {"5", "", "j\n7\n"};
-    const char* reply = replies[call < 2 ? call : 2];
-    ++call;
-    const size_t length = std::min(size, std::strlen(reply));
-    std::memcpy(buffer, reply, length);
-    return static_cast<ssize_t>(length);
-}
-
+// A console hands out bytes again after the user has typed Ctrl-D, as a file
+// does that grows after its end has been read. Here the file holds "5", and
+// "j\n7\n" comes after the end: the reads must not take it.
 TEST(Input, StaysEndedOnceItHasEnded) {
-    int call = 0;
-    Input in{fopencookie(&call, "r", {console_read, nullptr, nullptr, nullptr})};
+    InputOf input("5");
     std::int32_t count = 0;
-    ASSERT_TRUE(read_count(in, count));
+    ASSERT_TRUE(read_count(input.in, count));
     EXPECT_EQ(count, 5);
     unsigned char answer = 'n';
-    EXPECT_FALSE(read_answer(in, answer));
-    EXPECT_FALSE(read_count(in, count));
-    skip_byte(in);
-    EXPECT_EQ(call, 2) << "read again after the end of input";
-    std::fclose(in.file);
+    EXPECT_FALSE(read_answer(input.in, answer));
+    const std::string_view more = "j\n7\n";
+    ASSERT_EQ(pwrite(input.in.fd, more.data(), more.size(), 1), static_cast<ssize_t>(more.size()));
+    EXPECT_FALSE(read_answer(input.in, answer));
+    EXPECT_FALSE(read_count(input.in, count));
+    skip_byte(input.in);
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(input.rest(), more) << "read again after the end of input";
 }
 
 }  // namespace

@@ -1,40 +1,62 @@
 #include "streams.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
-std::FILE* file_holding(std::string_view bytes) {
-    std::FILE* file = std::tmpfile();
-    if (file == nullptr) {
+namespace {
+
+int checked(int fd) {
+    if (fd < 0) {
+        std::perror("test stream");
         std::abort();
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::rewind(file);
-    return file;
+    return fd;
 }
+
+// Everything from `offset` to the end of the file.
+std::string read_from(int fd, off_t offset) {
+    std::string text;
+    char buffer[1 << 16];
+    for (ssize_t got; (got = pread(fd, buffer, sizeof buffer, offset)) > 0; offset += got) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+}  // namespace
+
+int file_holding(std::string_view bytes) {
+    const int fd = checked(memfd_create("test-input", MFD_CLOEXEC));
+    if (pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+        std::abort();
+    }
+    return fd;
+}
+
+InputOf::InputOf(std::string_view bytes) { in.fd = file_holding(bytes); }
+
+InputOf::~InputOf() { close(in.fd); }
 
 std::string InputOf::rest() {
-    std::string rest;
-    if (in.pending >= 0) {
-        rest += static_cast<char>(in.pending);
-    }
-    for (int byte = std::getc(in.file); byte != EOF; byte = std::getc(in.file)) {
-        rest += static_cast<char>(byte);
-    }
-    return rest;
+    return std::string(in.buffer + in.next, in.end - in.next) + read_from(in.fd, lseek(in.fd, 0, SEEK_CUR));
 }
 
-Capture::Capture() { out->file = open_memstream(&data, &size); }
+Capture::Capture() { out->fd = checked(memfd_create("test-output", MFD_CLOEXEC)); }
 
-Capture::~Capture() {
-    std::fclose(out->file);
-    std::free(data);
-}
+Capture::~Capture() { close(out->fd); }
 
 std::string Capture::text() {
     flush(*out);
-    std::fflush(out->file);
-    return {data, size};
+    return read_from(out->fd, 0);
 }
+
+FullDisk::FullDisk() { out->fd = checked(open("/dev/full", O_WRONLY | O_CLOEXEC)); }
+
+FullDisk::~FullDisk() { close(out->fd); }
 
 std::string plain_rows(long long first, long long last, long long (*value)(long long index)) {
     std::string rows;

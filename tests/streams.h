@@ -1,7 +1,7 @@
-// In-memory stand-ins for the standard streams, for the unit tests.
+// Stand-ins for the standard streams, for the unit tests: files in memory
+// and a full disk.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,13 +9,13 @@
 #include "output.h"
 #include "reader.h"
 
-// A temporary file holding `bytes`, positioned at its start.
-std::FILE* file_holding(std::string_view bytes);
+// A file in memory holding `bytes`, positioned at its start.
+int file_holding(std::string_view bytes);
 
 // An Input over `bytes`; owns its file.
 struct InputOf {
-    explicit InputOf(std::string_view bytes) : in{file_holding(bytes)} {}
-    ~InputOf() { std::fclose(in.file); }
+    explicit InputOf(std::string_view bytes);
+    ~InputOf();
     InputOf(const InputOf&) = delete;
     InputOf& operator=(const InputOf&) = delete;
 
@@ -36,8 +36,16 @@ struct Capture {
     std::string text();
 
     std::unique_ptr<Output> out = std::make_unique<Output>();
-    char* data = nullptr;
-    std::size_t size = 0;
+};
+
+// An Output on /dev/full, which refuses every write as a full disk does.
+struct FullDisk {
+    FullDisk();
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    std::unique_ptr<Output> out = std::make_unique<Output>();
 };
 
 // The rows of one table written the slow, obvious way, for comparison.

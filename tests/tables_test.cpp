@@ -89,15 +89,10 @@ TEST(Tables, MatchTheObviousComputationRowForRow) {
     }
 }
 
-TEST(Tables, AFailedOutputSkipsTheTablesEvenForTheLargestCount) {
-    std::FILE* full = std::fopen("/dev/full", "w");
-    ASSERT_NE(full, nullptr);
-    std::setvbuf(full, nullptr, _IONBF, 0);
-    auto out = std::make_unique<Output>();
-    out->file = full;
-    write_tables(*out, INT_MAX);
-    EXPECT_TRUE(out->failed);
-    std::fclose(full);
+TEST(Tables, OnAFullDiskMarkTheOutputFailed) {
+    FullDisk full;
+    write_tables(*full.out, INT_MAX);
+    EXPECT_TRUE(full.out->failed);
 }
 
 }  // namespace

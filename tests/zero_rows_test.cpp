@@ -54,14 +54,9 @@ INSTANTIATE_TEST_SUITE_P(Ranges, ZeroRows,
                              Range{2147460000, 2147479999}));
 
 TEST(ZeroRowsOnAFailedOutput, StopAtTheFirstFailedWrite) {
-    std::FILE* full = std::fopen("/dev/full", "w");
-    ASSERT_NE(full, nullptr);
-    std::setvbuf(full, nullptr, _IONBF, 0);
-    auto out = std::make_unique<Output>();
-    out->file = full;
-    write_zero_rows(*out, 34, INT_MAX);
-    EXPECT_TRUE(out->failed);
-    std::fclose(full);
+    FullDisk full;
+    write_zero_rows(*full.out, 34, INT_MAX);
+    EXPECT_TRUE(full.out->failed);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+// The standard streams beneath the program's own buffers. All that differs
+// between platforms is kept here, with one side for POSIX (stream_posix.cpp)
+// and one for Windows (stream_win32.cpp).
+//
+// A read waits until at least one byte or the end of input comes, and a write
+// delivers every byte, even on a descriptor that another program left
+// non-blocking or when a signal interrupts the call. Only the end of input or
+// a real error (a full disk, a reader that went away) stops them.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+inline constexpr int standard_input = 0;
+inline constexpr int standard_output = 1;
+
+// How a line end goes out. On Windows standard output is written in binary
+// mode and the program writes CR LF itself, so that large blocks of rows are
+// formatted once with it instead of being translated byte by byte.
+#ifdef _WIN32
+inline constexpr std::string_view line_end = "\r\n";
+#else
+inline constexpr std::string_view line_end = "\n";
+#endif
+
+// Once, before the first read or write: a reader that goes away becomes a
+// failed write instead of ending the program; on Windows standard output goes
+// to binary mode while standard input keeps its text mode.
+void prepare_standard_streams();
+
+// Reads up to `size` bytes into `buffer` and returns how many came, at least
+// one; 0 means the end of input or an error.
+std::size_t read_input(int fd, char* buffer, std::size_t size);
+
+// Writes all `size` bytes; false if the stream refused some of them.
+bool write_output(int fd, const char* data, std::size_t size);

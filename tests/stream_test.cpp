@@ -1,0 +1,165 @@
+#include "stream.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A pipe whose ends go away with the object; either end may be non-blocking.
+struct Pipe {
+    explicit Pipe(bool nonblocking_read = false, bool nonblocking_write = false) {
+        EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        if (nonblocking_read) {
+            fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        }
+        if (nonblocking_write) {
+            fcntl(fds[1], F_SETFL, O_NONBLOCK);
+        }
+    }
+    ~Pipe() {
+        close_reader();
+        close_writer();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    void close_reader() {
+        if (fds[0] >= 0) {
+            close(fds[0]);
+            fds[0] = -1;
+        }
+    }
+    void close_writer() {
+        if (fds[1] >= 0) {
+            close(fds[1]);
+            fds[1] = -1;
+        }
+    }
+    int fds[2] = {-1, -1};
+};
+
+std::string all_bytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    }
+    return bytes;
+}
+
+TEST(ReadInput, WaitsOnANonBlockingDescriptorUntilBytesCome) {
+    Pipe pipe(true, false);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(write(pipe.fds[1], "7\n", 2), 2);
+        std::this_thread::sleep_for(100ms);
+        pipe.close_writer();
+    });
+    char buffer[16];
+    EXPECT_EQ(read_input(pipe.fds[0], buffer, sizeof buffer), 2U);
+    EXPECT_EQ(std::string(buffer, 2), "7\n");
+    EXPECT_EQ(read_input(pipe.fds[0], buffer, sizeof buffer), 0U) << "the end of input";
+    writer.join();
+}
+
+TEST(ReadInput, GivesNothingOnAnUnreadableDescriptor) {
+    char buffer[16];
+    EXPECT_EQ(read_input(-1, buffer, sizeof buffer), 0U);
+    const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    EXPECT_EQ(read_input(out, buffer, sizeof buffer), 0U);
+    close(out);
+}
+
+// A signal whose handler does not restart system calls interrupts a read
+// or a write that waits; the call is made again.
+void ignore(int /*signal*/) {}
+
+TEST(ReadInput, GoesOnAfterASignal) {
+    struct sigaction action {};
+    action.sa_handler = ignore;  // no SA_RESTART
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGALRM, &action, &before), 0);
+    const itimerval every_20ms{{0, 20000}, {0, 20000}};
+    const itimerval off{};
+    ASSERT_EQ(setitimer(ITIMER_REAL, &every_20ms, nullptr), 0);
+
+    Pipe blocking;
+    Pipe nonblocking(true, false);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(150ms);
+        EXPECT_EQ(write(blocking.fds[1], "a", 1), 1);
+        EXPECT_EQ(write(nonblocking.fds[1], "b", 1), 1);
+    });
+    char byte = 0;
+    EXPECT_EQ(read_input(blocking.fds[0], &byte, 1), 1U);
+    EXPECT_EQ(byte, 'a');
+    EXPECT_EQ(read_input(nonblocking.fds[0], &byte, 1), 1U);
+    EXPECT_EQ(byte, 'b');
+    writer.join();
+
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &before, nullptr);
+}
+
+// A reader that starts late and takes small bites: every byte arrives, in
+// order, though the pipe is full most of the time.
+TEST(WriteOutput, DeliversEveryByteThroughAFullNonBlockingPipe) {
+    const std::string bytes = all_bytes(3 << 20);
+    for (const bool nonblocking : {false, true}) {
+        Pipe pipe(false, nonblocking);
+        std::string arrived;
+        std::thread reader([&] {
+            std::this_thread::sleep_for(200ms);
+            char buffer[1 << 16];
+            for (int bite = 0;; ++bite) {
+                const ssize_t got = read(pipe.fds[0], buffer, bite < 50 ? 1000 : sizeof buffer);
+                if (got <= 0) {
+                    return;
+                }
+                arrived.append(buffer, static_cast<std::size_t>(got));
+                if (bite < 50) {
+                    std::this_thread::sleep_for(2ms);
+                }
+            }
+        });
+        EXPECT_TRUE(write_output(pipe.fds[1], bytes.data(), bytes.size()));
+        pipe.close_writer();
+        reader.join();
+        EXPECT_EQ(arrived.size(), bytes.size()) << "non-blocking: " << nonblocking;
+        EXPECT_TRUE(arrived == bytes) << "non-blocking: " << nonblocking;
+    }
+}
+
+TEST(WriteOutput, FailsOnAFullDiskAClosedStreamAndAReaderThatWentAway) {
+    prepare_standard_streams();  // a write to a pipe without reader is then EPIPE, not the end
+    const std::string bytes = all_bytes(200000);
+
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    EXPECT_FALSE(write_output(full, bytes.data(), bytes.size()));
+    close(full);
+
+    EXPECT_FALSE(write_output(-1, bytes.data(), bytes.size()));
+
+    for (const bool nonblocking : {false, true}) {
+        Pipe pipe(false, nonblocking);
+        pipe.close_reader();
+        EXPECT_FALSE(write_output(pipe.fds[1], bytes.data(), bytes.size())) << "non-blocking: " << nonblocking;
+    }
+    // A reader that goes away while the writer waits for room.
+    Pipe pipe(false, true);
+    std::thread reader([&] {
+        std::this_thread::sleep_for(100ms);
+        pipe.close_reader();
+    });
+    EXPECT_FALSE(write_output(pipe.fds[1], bytes.data(), bytes.size()));
+    reader.join();
+}
+
+}  // namespace
