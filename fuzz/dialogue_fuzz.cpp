@@ -6,6 +6,7 @@
 // - every table row has the row form and the right value for its index, and
 //   both tables of a pass have the same number of rows;
 // - it never consumes more bytes than the input holds.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -172,7 +173,7 @@ std::size_t read_input(int /*fd*/, char* buffer, std::size_t size) {
     if (source->ended) {
         ++source->reads_after_end;
     }
-    const std::size_t given = std::min<std::size_t>({size, 1, source->size - source->consumed});
+    const std::size_t given = std::min({size, std::size_t{1}, source->size - source->consumed});
     std::memcpy(buffer, source->data + source->consumed, given);
     source->consumed += given;
     source->ended = given == 0;

@@ -40,6 +40,9 @@ pid_t start_program(int in, int out, int err, const std::vector<std::string>& ar
     }
     argv.push_back(nullptr);
 
+    // A program that ended early must not take the test with it when the
+    // test writes on.
+    signal(SIGPIPE, SIG_IGN);
     const pid_t pid = fork();
     if (pid == 0) {
         // Moved out of the way first, so that placing one does not close another.
@@ -78,9 +81,13 @@ int wait_for_exit(pid_t pid, int seconds) {
 
 bool waits_for_input(pid_t pid, int seconds) {
     // /proc/PID/syscall starts with the number of the system call the process
-    // is blocked in and its first argument: read(0, ...) means it waits.
-    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
-    const std::string expected = std::to_string(SYS_read) + " 0x0 ";
+    // is in and its first argument: read(0, ...) means it waits, and so does
+    // poll where standard input came non-blocking. A program that spins on
+    // a non-blocking read would pass through the same calls, so it must also
+    // be asleep in them.
+    const std::string base = "/proc/" + std::to_string(pid);
+    const std::string reading = std::to_string(SYS_read) + " 0x0 ";
+    const std::string polling = std::to_string(SYS_poll) + " ";
     const auto deadline = deadline_in(seconds);
     while (Clock::now() < deadline) {
         // Ended (a zombie not yet reaped) means it will never wait again.
@@ -89,8 +96,13 @@ bool waits_for_input(pid_t pid, int seconds) {
             info.si_pid == pid) {
             return false;
         }
-        const std::string state = read_file(path);
-        if (state.compare(0, expected.size(), expected) == 0) {
+        const std::string call = read_file(base + "/syscall");
+        const std::string stat = read_file(base + "/stat");
+        const std::size_t state = stat.rfind(") ");
+        const bool asleep = state != std::string::npos && stat.compare(state, 3, ") S") == 0;
+        if (asleep && (call.compare(0, reading.size(), reading) == 0 ||
+                       call.compare(0, polling.size(), polling) == 0) &&
+            read_file(base + "/syscall") == call) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

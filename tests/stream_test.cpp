@@ -81,7 +81,7 @@ TEST(ReadInput, GivesNothingOnAnUnreadableDescriptor) {
 // or a write that waits; the call is made again.
 void ignore(int /*signal*/) {}
 
-TEST(ReadInput, GoesOnAfterASignal) {
+TEST(Stream, ReadsAndWritesGoOnAfterASignal) {
     struct sigaction action {};
     action.sa_handler = ignore;  // no SA_RESTART
     struct sigaction before {};
@@ -103,6 +103,21 @@ TEST(ReadInput, GoesOnAfterASignal) {
     EXPECT_EQ(read_input(nonblocking.fds[0], &byte, 1), 1U);
     EXPECT_EQ(byte, 'b');
     writer.join();
+
+    // A writer that waits for room in a full pipe.
+    const std::string bytes = all_bytes(1 << 20);
+    std::string arrived;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(150ms);
+        char buffer[1 << 16];
+        for (ssize_t got; (got = read(blocking.fds[0], buffer, sizeof buffer)) > 0;) {
+            arrived.append(buffer, static_cast<std::size_t>(got));
+        }
+    });
+    EXPECT_TRUE(write_output(blocking.fds[1], bytes.data(), bytes.size()));
+    blocking.close_writer();
+    reader.join();
+    EXPECT_TRUE(arrived == bytes);
 
     setitimer(ITIMER_REAL, &off, nullptr);
     sigaction(SIGALRM, &before, nullptr);

@@ -46,6 +46,8 @@ struct FileCase {
     std::string output;
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
 class InputFromAFile : public testing::TestWithParam<FileCase> {};
 
 TEST_P(InputFromAFile, WritesExactlyTheseBytesAndEndsWithStatusZero) {
@@ -85,15 +87,26 @@ TEST(Arguments, AreIgnored) {
     EXPECT_EQ(with_args.errors, "");
 }
 
+// The two ways a stream can be handed over: blocking, as usual, or with
+// O_NONBLOCK set on its file description by whoever shares it.
+std::string mode_name(const testing::TestParamInfo<bool>& info) {
+    return info.param ? "NonBlocking" : "Blocking";
+}
+
+void set_nonblocking(int fd) { ASSERT_EQ(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), 0); }
+
 // Standard input on a pipe that the test keeps open, standard output on a
 // pipe the test reads: what the user of a pipeline sees, step by step.
-class HeldOpenPipe : public testing::Test {
+class HeldOpenPipe : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         int in[2];
         int out[2];
         ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
         ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        if (GetParam()) {
+            set_nonblocking(in[0]);
+        }
         const int err = errors.open_for_writing();
         pid = start_program(in[0], out[1], err);
         close(in[0]);
@@ -130,10 +143,18 @@ protected:
     int from_program = -1;
 };
 
-TEST_F(HeldOpenPipe, EveryTextIsOutBeforeTheProgramWaits) {
+TEST_P(HeldOpenPipe, EveryTextIsOutBeforeTheProgramWaits) {
     EXPECT_EQ(written_before_waiting(prompt), prompt);
     // Empty lines are skipped without a word: nothing comes before the tables.
     write_all(to_program, "\n  \n\n");
+    EXPECT_EQ(written_before_waiting(""), "");
+    // A count that comes in two pieces is one count.
+    write_all(to_program, "3");
+    EXPECT_EQ(written_before_waiting(""), "");
+    write_all(to_program, "4\n");
+    EXPECT_EQ(written_before_waiting(tables(34) + question), tables(34) + question);
+    write_all(to_program, "j\n");
+    EXPECT_EQ(written_before_waiting(prompt), prompt);
     write_all(to_program, "2\n");
     EXPECT_EQ(written_before_waiting(tables(2) + question), tables(2) + question);
     write_all(to_program, "\n");
@@ -149,7 +170,7 @@ TEST_F(HeldOpenPipe, EveryTextIsOutBeforeTheProgramWaits) {
     EXPECT_EQ(read_file(errors.path), "");
 }
 
-TEST_F(HeldOpenPipe, AReplyLineWithMoreCharactersEndsWithoutWaiting) {
+TEST_P(HeldOpenPipe, AReplyLineWithMoreCharactersEndsWithoutWaiting) {
     write_all(to_program, "1\nnein\n");
     EXPECT_TRUE(exited_cleanly(exit_status()));
     std::string output;
@@ -157,7 +178,7 @@ TEST_F(HeldOpenPipe, AReplyLineWithMoreCharactersEndsWithoutWaiting) {
     EXPECT_EQ(output, prompt + tables(1) + question + goodbye);
 }
 
-TEST_F(HeldOpenPipe, ClosingInputEndsTheProgramAtAnyRead) {
+TEST_P(HeldOpenPipe, ClosingInputEndsTheProgramAtAnyRead) {
     write_all(to_program, "3\nj\n");
     const std::string two_prompts = prompt + tables(3) + question + prompt;
     EXPECT_EQ(written_before_waiting(two_prompts), two_prompts);
@@ -167,13 +188,51 @@ TEST_F(HeldOpenPipe, ClosingInputEndsTheProgramAtAnyRead) {
     EXPECT_EQ(read_ready(from_program), goodbye);
 }
 
+INSTANTIATE_TEST_SUITE_P(, HeldOpenPipe, testing::Bool(), mode_name);
+
+// Standard output a non-blocking pipe whose reader comes late and reads in
+// small bites at first: the pipe is full most of the time, and every byte
+// must still arrive, in the blocks of zero rows too.
+TEST(NonBlockingOutput, ALateSlowReaderGetsEveryByte) {
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    set_nonblocking(out[1]);
+    TempFile in("123456\nn\n");
+    TempFile err;
+    const int fds[2] = {in.open_for_reading(), err.open_for_writing()};
+    const pid_t pid = start_program(fds[0], out[1], fds[1]);
+    close(fds[0]);
+    close(fds[1]);
+    close(out[1]);
+    usleep(300000);
+    std::string output;
+    char bite[1000];
+    for (int i = 0; i < 100; ++i) {
+        usleep(1000);
+        const ssize_t got = read(out[0], bite, sizeof bite);
+        ASSERT_GT(got, 0);
+        output.append(bite, static_cast<std::size_t>(got));
+    }
+    const std::string expected = prompt + tables(123456) + question + goodbye;
+    read_until(out[0], output, expected.size() + 1);
+    close(out[0]);
+    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
+    ASSERT_EQ(output.size(), expected.size());
+    EXPECT_TRUE(output == expected);
+    EXPECT_EQ(read_file(err.path), "");
+}
+
 // On a pseudo-terminal, as at a console: the terminal echoes what is typed
-// and turns each line feed the program writes into CR LF.
-class Terminal : public testing::Test {
+// and turns each line feed the program writes into CR LF. Non-blocking, the
+// terminal's file description was left so by an earlier program.
+class Terminal : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         int terminal = -1;
         ASSERT_EQ(openpty(&console, &terminal, nullptr, nullptr, nullptr), 0);
+        if (GetParam()) {
+            set_nonblocking(terminal);
+        }
         const int err = errors.open_for_writing();
         pid = start_program(terminal, terminal, err, {}, true);
         close(terminal);
@@ -211,14 +270,14 @@ protected:
     pid_t pid = -1;
 };
 
-TEST_F(Terminal, ThePromptComesFirstAndCtrlDThereEnds) {
+TEST_P(Terminal, ThePromptComesFirstAndCtrlDThereEnds) {
     EXPECT_EQ(screen_shows(on_screen(prompt)), on_screen(prompt));
     ASSERT_TRUE(waits_for_input(pid));
     type("\x04");
     ends_with_goodbye();
 }
 
-TEST_F(Terminal, CtrlDAtTheQuestionEnds) {
+TEST_P(Terminal, CtrlDAtTheQuestionEnds) {
     screen_shows(on_screen(prompt));
     type("2\n");
     const std::string expected = on_screen("2\n" + tables(2) + question);
@@ -228,7 +287,7 @@ TEST_F(Terminal, CtrlDAtTheQuestionEnds) {
     ends_with_goodbye();
 }
 
-TEST_F(Terminal, CtrlDAtTheFinalWaitEnds) {
+TEST_P(Terminal, CtrlDAtTheFinalWaitEnds) {
     EXPECT_EQ(screen_shows(on_screen(prompt)), on_screen(prompt));
     type("1\n");
     screen_shows(on_screen("1\n" + tables(1) + question));
@@ -240,7 +299,7 @@ TEST_F(Terminal, CtrlDAtTheFinalWaitEnds) {
     pid = -1;
 }
 
-TEST_F(Terminal, AnEmptyLineEndsTheFinalWait) {
+TEST_P(Terminal, AnEmptyLineEndsTheFinalWait) {
     screen_shows(on_screen(prompt));
     type("0\n");
     screen_shows(on_screen("0\n" + tables(0) + question));
@@ -252,5 +311,7 @@ TEST_F(Terminal, AnEmptyLineEndsTheFinalWait) {
     pid = -1;
     EXPECT_EQ(read_file(errors.path), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(, Terminal, testing::Bool(), mode_name);
 
 }  // namespace
