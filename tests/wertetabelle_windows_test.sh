@@ -2,9 +2,10 @@
 # usage: tests/wertetabelle_windows_test.sh WINDOWS_BUILD_DIR LINUX_PROGRAM
 #
 # Runs the Windows build under Wine with input from a file, once with CR LF
-# and once with bare LF line ends, and compares the exact bytes: they must be
-# what the Linux build writes for the same dialogue, with every line feed
-# turned into CR LF. Then packs the Windows zip and checks what it holds.
+# and once with bare LF line ends, and once more with both streams on pipes,
+# and compares the exact bytes: they must be what the Linux build writes for
+# the same dialogue, with every line feed turned into CR LF. Then packs the
+# Windows zip and checks what it holds.
 set -u
 build=$1
 linux=$2
@@ -32,17 +33,22 @@ run_case() { # name, input (printf format with LF line ends), expected output or
   else
     "$linux" < "$work/in.lf" | crlf > "$work/expected"
   fi
-  for ends in lf crlf; do
-    "$wine" "$exe" < "$work/in.$ends" > "$work/out" 2> "$work/err"
-    status=$?
-    if [ "$status" != 0 ]; then
-      result "$1 ($ends)" 1 "exit status $status"
-    elif ! cmp -s "$work/expected" "$work/out"; then
-      result "$1 ($ends)" 1 "output differs: $(cmp "$work/expected" "$work/out" 2>&1)"
-    elif [ -s "$work/err" ]; then
-      result "$1 ($ends)" 1 "standard error: $(head -c 200 "$work/err")"
+  for run in lf crlf "crlf, pipes"; do
+    if [ "$run" = "crlf, pipes" ]; then
+      cat "$work/in.crlf" | "$wine" "$exe" 2> "$work/err" | cat > "$work/out"
+      status=${PIPESTATUS[1]}
     else
-      result "$1 ($ends)" 0
+      "$wine" "$exe" < "$work/in.$run" > "$work/out" 2> "$work/err"
+      status=$?
+    fi
+    if [ "$status" != 0 ]; then
+      result "$1 ($run)" 1 "exit status $status"
+    elif ! cmp -s "$work/expected" "$work/out"; then
+      result "$1 ($run)" 1 "output differs: $(cmp "$work/expected" "$work/out" 2>&1)"
+    elif [ -s "$work/err" ]; then
+      result "$1 ($run)" 1 "standard error: $(head -c 200 "$work/err")"
+    else
+      result "$1 ($run)" 0
     fi
   done
 }
@@ -60,6 +66,8 @@ run_case "empty input" ''
 run_case "end after j" '4\nj\n'
 run_case "wrap rows" '40\nn\n'
 run_case "2^31" '2147483648\nn\n'
+# Past row 34 the rows come from blocks of 10,000 formatted once with CR LF:
+# block edges, and the index gaining a digit at 100000.
 run_case "zero rows" '123456\nn\n'
 
 # The zip for Windows: the program and how to run it.
