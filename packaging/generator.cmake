@@ -1,0 +1,25 @@
+# Read by cpack for each generator it runs.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_COMPONENTS_ALL program debian)
+elseif(CPACK_GENERATOR STREQUAL "TGZ")
+  set(CPACK_COMPONENTS_ALL portable)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)  # one folder, named like the archive
+elseif(CPACK_GENERATOR STREQUAL "ZIP")
+  set(CPACK_COMPONENTS_ALL windows)
+endif()
+
+# Every file in a package carries the time of the last commit (or, outside a
+# git checkout, the release day), so that packaging the same commit again,
+# anywhere and at any time, gives the same bytes.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(epoch 1797897600)  # 2026-12-22, the day of release 1.0.0
+  find_program(GIT git)
+  if(GIT AND EXISTS ${CPACK_WERTETABELLE_SOURCE_DIR}/.git)
+    execute_process(COMMAND ${GIT} -C ${CPACK_WERTETABELLE_SOURCE_DIR} log -1 --format=%ct
+                    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+    if(NOT failed AND commit_time)
+      set(epoch ${commit_time})
+    endif()
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+endif()
