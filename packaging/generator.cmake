@@ -1,11 +1,20 @@
 # Read by cpack for each generator it runs.
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_COMPONENTS_ALL program debian)
-elseif(CPACK_GENERATOR STREQUAL "TGZ")
-  set(CPACK_COMPONENTS_ALL portable)
-  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)  # one folder, named like the archive
-elseif(CPACK_GENERATOR STREQUAL "ZIP")
-  set(CPACK_COMPONENTS_ALL windows)
+  # A cross build's Depends come from the libraries of its own architecture,
+  # installed beside the build machine's (Debian: dpkg --add-architecture
+  # arm64 and libc6:arm64).
+  if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE AND NOT DEFINED ENV{DEB_HOST_ARCH})
+    set(ENV{DEB_HOST_ARCH} ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
+  endif()
+else()
+  # The archives unpack into one folder, named like the archive.
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  if(CPACK_GENERATOR STREQUAL "TGZ")
+    set(CPACK_COMPONENTS_ALL portable)
+  else()
+    set(CPACK_COMPONENTS_ALL windows)
+  endif()
 endif()
 
 # Every file in a package carries the time of the last commit (or, outside a
