@@ -186,4 +186,3 @@ bool write_output(int /*fd*/, const char* data, std::size_t size) {
     sink->overflowed = sink->overflowed || taken < size;
     return taken == size;
 }
-

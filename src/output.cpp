@@ -16,6 +16,8 @@ void send(Output& out, const char* data, std::size_t size) {
 }  // namespace
 
 void write_text(Output& out, std::string_view text) {
+    // True on one platform, false on the other.
+    // cppcheck-suppress knownConditionTrueFalse
     if constexpr (line_end == "\n") {
         write_bytes(out, text);
     } else {

@@ -100,8 +100,9 @@ bool waits_for_input(pid_t pid, int seconds) {
         const std::string stat = read_file(base + "/stat");
         const std::size_t state = stat.rfind(") ");
         const bool asleep = state != std::string::npos && stat.compare(state, 3, ") S") == 0;
-        if (asleep && (call.compare(0, reading.size(), reading) == 0 ||
-                       call.compare(0, polling.size(), polling) == 0) &&
+        if (asleep &&
+            (call.compare(0, reading.size(), reading) == 0 ||
+             call.compare(0, polling.size(), polling) == 0) &&
             read_file(base + "/syscall") == call) {
             return true;
         }

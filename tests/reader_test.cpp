@@ -1,7 +1,6 @@
 #include "reader.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <climits>

@@ -165,7 +165,8 @@ TEST(WriteOutput, FailsOnAFullDiskAClosedStreamAndAReaderThatWentAway) {
     for (const bool nonblocking : {false, true}) {
         Pipe pipe(false, nonblocking);
         pipe.close_reader();
-        EXPECT_FALSE(write_output(pipe.fds[1], bytes.data(), bytes.size())) << "non-blocking: " << nonblocking;
+        EXPECT_FALSE(write_output(pipe.fds[1], bytes.data(), bytes.size()))
+            << "non-blocking: " << nonblocking;
     }
     // A reader that goes away while the writer waits for room.
     Pipe pipe(false, true);
