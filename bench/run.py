@@ -1,22 +1,29 @@
 #!/usr/bin/env python3
-"""Runs the whole program side by side with its yardsticks and prints the ratios.
+"""Runs the whole program side by side with its yardsticks and prints each
+figure beside its target.
 
 usage: bench/run.py [BUILD_DIR]   (default: build, configured as Release)
 
 1. into /dev/null, count 30,000,000: the program against bench/baseline
    (every row formatted with std::to_chars); target at least 6x.
-2. into a pipe read by cat: against dd if=/dev/zero bs=64K through the same
-   cat for the same number of bytes; target at least 0.9x.
-3. peak resident memory for a count of 30,000,000 and of 1; target at most
+2. into a pipe read by cat, count 300,000,000 (14 GB): against dd
+   if=/dev/zero bs=64K through the same cat for the same number of bytes;
+   target: the median ratio at least 0.9.
+3. the same count into a non-blocking pipe read by cat, against the same
+   into a blocking one; target: the median ratio at least 0.9.
+4. peak resident memory for a count of 30,000,000 and of 1; target at most
    4 MiB, and no more than 512 KiB apart.
-4. start-up, a whole run with a count of 0, against /bin/true; target at most
+5. start-up, a whole run with a count of 0, against /bin/true; target at most
    1.3x the time.
-5. the largest count, 2147483647, through a pipe into bench/sink, against dd
-   into the same sink (LARGEST_ROUNDS times each, default 3, about a minute a
-   run); target at least 0.9x, and the output ends as it should.
+6. the largest count, 2147483647 (105 GB), through a pipe into bench/sink,
+   against dd into the same sink; target: the median ratio at least 0.9,
+   and the output ends as it should.
 
-Each figure is the median of ROUNDS runs (default 7), interleaved with its
-yardstick, since a pipe's speed varies from run to run.
+Environment: ROUNDS (default 5) is how many runs of each side targets 1 to
+3 and 5 take, LARGEST_ROUNDS (default 5, about a minute a run) the same
+for target 6. The two sides run in turns, and each ratio is taken within a
+round, since a pipe's speed drifts with where the scheduler puts writer and
+reader; the pipe targets give the median ratio, the best and the worst.
 """
 import os
 import platform
@@ -31,51 +38,66 @@ program = os.path.join(build, "wertetabelle")
 baseline = os.path.join(build, "bench", "baseline_tables")
 startup = os.path.join(build, "bench", "startup")
 sink = os.path.join(build, "bench", "sink")
-rounds = int(os.environ.get("ROUNDS", "7"))
-work = tempfile.mkdtemp(prefix="wertetabelle-bench-")
+rounds = int(os.environ.get("ROUNDS", "5"))
+largest_rounds = int(os.environ.get("LARGEST_ROUNDS", "5"))
+work = tempfile.TemporaryDirectory(prefix="wertetabelle-bench-")
 
 
 def input_file(text):
-    path = os.path.join(work, str(abs(hash(text))))
+    path = os.path.join(work.name, str(abs(hash(text))))
     with open(path, "w") as f:
         f.write(text)
     return path
 
 
-def run(argv, stdin_path=None, stdout=subprocess.DEVNULL):
-    """Runs argv to its end; returns (seconds, peak RSS in KiB)."""
+def run(argv, stdin_path=None):
+    """Runs argv into /dev/null; returns seconds."""
     with open(stdin_path or os.devnull, "rb") as stdin:
         start = time.perf_counter()
-        child = subprocess.Popen(argv, stdin=stdin, stdout=stdout)
-        _, _, usage = os.wait4(child.pid, 0)
-        return time.perf_counter() - start, usage.ru_maxrss
-
-
-def through_cat(argv, stdin_path=None):
-    """Runs argv with its output piped into cat >/dev/null; returns seconds."""
-    with open(stdin_path or os.devnull, "rb") as stdin:
-        start = time.perf_counter()
-        writer = subprocess.Popen(argv, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        reader = subprocess.Popen(["cat"], stdin=writer.stdout, stdout=subprocess.DEVNULL)
-        writer.stdout.close()
-        writer.wait()
-        reader.wait()
+        subprocess.run(argv, stdin=stdin, stdout=subprocess.DEVNULL, check=True)
         return time.perf_counter() - start
 
 
-def into_sink(argv, stdin_path=None):
-    """Runs argv with its output piped into bench/sink; returns (seconds, bytes, last bytes)."""
+def through(reader, argv, stdin_path=None, nonblocking=False):
+    """Runs argv with its output on a pipe into `reader`; returns (seconds, reader's output)."""
+    read_end, write_end = os.pipe()
+    os.set_blocking(write_end, not nonblocking)
     with open(stdin_path or os.devnull, "rb") as stdin:
         start = time.perf_counter()
-        writer = subprocess.Popen(argv, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        reader = subprocess.Popen([sink], stdin=writer.stdout, stdout=subprocess.PIPE)
-        writer.stdout.close()
-        report = reader.stdout.read()
+        writer = subprocess.Popen(argv, stdin=stdin, stdout=write_end, stderr=subprocess.DEVNULL)
+        # cat's copy goes to /dev/null; bench/sink reports what it read.
+        consumer = subprocess.Popen(reader, stdin=read_end,
+                                    stdout=subprocess.PIPE if reader == [sink] else subprocess.DEVNULL)
+        os.close(write_end)
+        os.close(read_end)
+        report = consumer.stdout.read() if consumer.stdout else b""
         writer.wait()
-        reader.wait()
-        took = time.perf_counter() - start
-    size, _, tail = report.partition(b"\n")
-    return took, int(size), tail
+        consumer.wait()
+        return time.perf_counter() - start, report
+
+
+def in_turns(count, first, second):
+    """`count` rounds of two measures taken in turns; returns both lists."""
+    a, b = [], []
+    for _ in range(count):
+        a.append(first())
+        b.append(second())
+    return a, b
+
+
+def spread(ratios):
+    ratios = sorted(ratios)
+    return statistics.median(ratios), f"median {statistics.median(ratios):.2f}x (best {ratios[-1]:.2f}x, worst {ratios[0]:.2f}x)"
+
+
+def output_size(stdin_path):
+    with open(stdin_path, "rb") as stdin:
+        size = 0
+        child = subprocess.Popen([program], stdin=stdin, stdout=subprocess.PIPE)
+        while chunk := child.stdout.read(1 << 20):
+            size += len(chunk)
+        child.wait()
+        return size
 
 
 def peak_rss(count):
@@ -104,63 +126,72 @@ def peak_rss(count):
     return peak
 
 
-def medians(first, second):
-    """Medians of ROUNDS runs of two measures, taken in turns."""
-    a, b = [], []
-    for _ in range(rounds):
-        a.append(first())
-        b.append(second())
-    return statistics.median(a), statistics.median(b)
-
-
-def output_size(stdin_path):
-    with open(stdin_path, "rb") as stdin:
-        size = 0
-        child = subprocess.Popen([program], stdin=stdin, stdout=subprocess.PIPE)
-        while chunk := child.stdout.read(1 << 20):
-            size += len(chunk)
-        child.wait()
-        return size
-
-
-def report(number, what, figure, met):
-    print(f"{number}. {what:<58} {figure:<34} {'met' if met else 'NOT MET'}")
+def report(number, what, figure, target, met):
+    print(f"{number}. {what:<44} {figure:<58} target {target:<14} {'met' if met else 'NOT MET'}", flush=True)
     return met
 
+
+def dd(size):
+    """dd writing `size` bytes, rounded up to whole 64 KiB blocks; and the rounding's factor."""
+    blocks = -(-size // 65536)
+    return ["dd", "if=/dev/zero", "bs=64K", f"count={blocks}", "status=none"], size / (blocks * 65536)
+
+
+results = []
 
 count = 30_000_000
 tables_in = input_file(f"{count}\nn\n")
 size = output_size(tables_in)
-blocks = size // 65536 + 1
-results = []
+ours, theirs = in_turns(rounds, lambda: run([program], tables_in), lambda: run([baseline, str(count)]))
+ratio = statistics.median(theirs) / statistics.median(ours)
+results.append(report(1, f"into /dev/null, {size / 1e9:.2f} GB",
+                      f"{size / statistics.median(ours) / 1e9:.1f} GB/s vs {size / statistics.median(theirs) / 1e9:.1f} GB/s: {ratio:.1f}x",
+                      ">= 6x", ratio >= 6))
 
-ours, theirs = medians(lambda: run([program], tables_in)[0], lambda: run([baseline, str(count)])[0])
-results.append(report(1, f"into /dev/null, {size / 1e9:.2f} GB", f"{size / ours / 1e9:.1f} GB/s vs {size / theirs / 1e9:.1f} GB/s: {theirs / ours:.1f}x", theirs / ours >= 6))
+pipe_in = input_file("300000000\nn\n")
+size = output_size(pipe_in)
+limit, scale = dd(size)
+ours, theirs = in_turns(rounds, lambda: through(["cat"], [program], pipe_in)[0],
+                        lambda: through(["cat"], limit)[0] * scale)
+median, figure = spread([t / o for o, t in zip(ours, theirs)])
+results.append(report(2, f"into a pipe, {size / 1e9:.1f} GB, against dd bs=64K",
+                      f"{size / statistics.median(ours) / 1e9:.2f} GB/s, {figure}", ">= 0.9x median", median >= 0.9))
 
-ours, limit = medians(lambda: through_cat([program], tables_in),
-                      lambda: through_cat(["dd", "if=/dev/zero", "bs=64K", f"count={blocks}"]))
-results.append(report(2, "into a pipe, against dd bs=64K", f"{size / ours / 1e9:.2f} GB/s vs {blocks * 65536 / limit / 1e9:.2f} GB/s: {limit * size / (blocks * 65536) / ours:.2f}x", limit * size / (blocks * 65536) / ours >= 0.9))
+nonblocking, blocking = in_turns(rounds, lambda: through(["cat"], [program], pipe_in, nonblocking=True)[0],
+                                 lambda: through(["cat"], [program], pipe_in)[0])
+median, figure = spread([b / n for n, b in zip(nonblocking, blocking)])
+results.append(report(3, "into a non-blocking pipe, against blocking",
+                      f"{size / statistics.median(nonblocking) / 1e9:.2f} GB/s, {figure}", ">= 0.9x median", median >= 0.9))
 
-results.append(report(3, "peak resident memory, count 30,000,000 and 1", f"{peak_rss(count)} KiB and {peak_rss(1)} KiB", peak_rss(count) <= 4096 and abs(peak_rss(count) - peak_rss(1)) <= 512))
+large, small = peak_rss(30_000_000), peak_rss(1)
+results.append(report(4, "peak resident memory, count 30,000,000 and 1", f"{large} KiB and {small} KiB",
+                      "<= 4096 KiB", large <= 4096 and abs(large - small) <= 512))
 
 zero_in = input_file("0\nn\n")
 runs = "2000"
-ours, true = medians(lambda: float(subprocess.check_output([startup, runs, zero_in, os.path.abspath(program)])),
-                     lambda: float(subprocess.check_output([startup, runs, zero_in, "/bin/true"])))
-results.append(report(4, "start-up, count 0, against /bin/true", f"{ours:.0f} us vs {true:.0f} us: {ours / true:.2f}x", ours / true <= 1.3))
+ours, true = in_turns(rounds, lambda: float(subprocess.check_output([startup, runs, zero_in, os.path.abspath(program)])),
+                      lambda: float(subprocess.check_output([startup, runs, zero_in, "/bin/true"])))
+ratio = statistics.median(ours) / statistics.median(true)
+results.append(report(5, "start-up, count 0, against /bin/true",
+                      f"{statistics.median(ours):.0f} us vs {statistics.median(true):.0f} us: {ratio:.2f}x", "<= 1.3x", ratio <= 1.3))
 
 largest_in = input_file("2147483647\nn\n")
-ours_runs, limit_runs = [], []
-for _ in range(int(os.environ.get("LARGEST_ROUNDS", "3"))):
-    took, size, tail = into_sink([program], largest_in)
-    ours_runs.append(took)
-    limit_runs.append(into_sink(["dd", "if=/dev/zero", "bs=64K", f"count={size // 65536}"])[0])
-ours = statistics.median(ours_runs)
-limit = statistics.median(limit_runs)
 expected_end = (b"\tZahl n = 2147483646 : 0\n\tZahl n = 2147483647 : 0\n"
                 b"\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?Und tschuess ...")
-ratio = limit * size / (size // 65536 * 65536) / ours
-results.append(report(5, f"largest count through a pipe, {size / 1e9:.1f} GB", f"{size / ours / 1e9:.2f} GB/s: {ratio:.2f}x, end {'right' if tail.endswith(expected_end) else 'WRONG'}", ratio >= 0.9 and tail.endswith(expected_end)))
+ours, theirs, ends = [], [], []
+for _ in range(largest_rounds):
+    took, sink_report = through([sink], [program], largest_in)
+    size, _, tail = sink_report.partition(b"\n")
+    size = int(size)
+    ends.append(tail.endswith(expected_end))
+    limit, scale = dd(size)
+    ours.append(took)
+    theirs.append(through([sink], limit)[0] * scale)
+median, figure = spread([t / o for o, t in zip(ours, theirs)])
+results.append(report(6, f"largest count into a pipe, {size / 1e9:.1f} GB",
+                      f"{size / statistics.median(ours) / 1e9:.2f} GB/s, {figure}, end {'right' if all(ends) else 'WRONG'}",
+                      ">= 0.9x median", median >= 0.9 and all(ends)))
 
+work.cleanup()
 print("all targets met" if all(results) else "some targets not met")
 sys.exit(0 if all(results) else 1)

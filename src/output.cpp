@@ -32,17 +32,11 @@ void write_text(Output& out, std::string_view text) {
 }
 
 void write_bytes(Output& out, std::string_view bytes) {
-    // Every write to the stream but a flush is one whole buffer, as a pipe
-    // takes its bytes fastest when each write fills it exactly: the buffer is
-    // topped up first, whole buffers of a large block go out straight from it,
-    // and the rest waits in the buffer.
+    // Every write to the stream but a flush is one whole page-aligned buffer,
+    // as a pipe takes its bytes fastest when each write fills it exactly;
+    // blocks of rows are copied through it as well.
     constexpr std::size_t whole = sizeof out.buffer;
     while (!out.failed && !bytes.empty()) {
-        if (out.used == 0 && bytes.size() >= whole) {
-            send(out, bytes.data(), whole);
-            bytes.remove_prefix(whole);
-            continue;
-        }
         const std::size_t part = std::min(bytes.size(), whole - out.used);
         std::memcpy(out.buffer + out.used, bytes.data(), part);
         out.used += part;

@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Ranges, ZeroRows,
                              // Empty, tiny, negative.
                              Range{5, 4}, Range{32, 32}, Range{34, 40}, Range{-3, 2},
                              // Around the first block and its edges.
-                             Range{32, 9999}, Range{32, 10000}, Range{32, 10001}, Range{34, 19999},
+                             Range{32, 999}, Range{32, 1000}, Range{32, 1001}, Range{34, 1999},
+                             Range{999, 3001}, Range{1000, 1000}, Range{32, 9999}, Range{32, 10000}, Range{32, 10001}, Range{34, 19999},
                              Range{34, 20000}, Range{9999, 30001}, Range{10000, 10000}, Range{12345, 67890},
                              // Where the index gains a digit.
                              Range{99990, 100009}, Range{80000, 120000}, Range{999990, 1020000},
