@@ -177,6 +177,15 @@ int TempFile::open_for_reading() const { return open(path.c_str(), O_RDONLY | O_
 
 int TempFile::open_for_writing() const { return open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC); }
 
+pid_t start_into_pipe(const TempFile& input, int out, const TempFile& errors) {
+    const int fds[2] = {input.open_for_reading(), errors.open_for_writing()};
+    const pid_t pid = start_program(fds[0], out, fds[1]);
+    close(fds[0]);
+    close(fds[1]);
+    close(out);
+    return pid;
+}
+
 Finished run_with_input(std::string_view input, const std::vector<std::string>& args) {
     TempFile in(input);
     TempFile out;

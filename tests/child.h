@@ -50,6 +50,11 @@ struct Finished {
     std::string errors;
 };
 
+// Starts the program with standard input from `input`, standard output on
+// the pipe end `out` (closed here once the program has it) and standard
+// error into `errors`.
+pid_t start_into_pipe(const TempFile& input, int out, const TempFile& errors);
+
 // Runs the program with standard input from a file holding `input` and
 // standard output and error into files.
 Finished run_with_input(std::string_view input, const std::vector<std::string>& args = {});

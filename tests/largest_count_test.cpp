@@ -52,11 +52,7 @@ TEST(LargestCount, RunsWholeThroughAPipeAndEndsAfterRow2147483647) {
     TempFile errors;
     int out[2];
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    const int fds[2] = {input.open_for_reading(), errors.open_for_writing()};
-    const pid_t pid = start_program(fds[0], out[1], fds[1]);
-    close(fds[0]);
-    close(fds[1]);
-    close(out[1]);
+    const pid_t pid = start_into_pipe(input, out[1], errors);
 
     static char buffer[1 << 20];
     std::string head;

@@ -88,11 +88,7 @@ TEST(BrokenOutput, AReaderThatGoesAwayAtAnyPointEndsNothing) {
         ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
         TempFile in("2147483647\nj\n40\nj\n2147483647\nn\n\n");
         TempFile err;
-        const int fds[2] = {in.open_for_reading(), err.open_for_writing()};
-        const pid_t pid = start_program(fds[0], out[1], fds[1]);
-        close(fds[0]);
-        close(fds[1]);
-        close(out[1]);
+        const pid_t pid = start_into_pipe(in, out[1], err);
         std::string first;
         read_until(out[0], first, keep);
         close(out[0]);

@@ -199,11 +199,7 @@ TEST(NonBlockingOutput, ALateSlowReaderGetsEveryByte) {
     set_nonblocking(out[1]);
     TempFile in("123456\nn\n");
     TempFile err;
-    const int fds[2] = {in.open_for_reading(), err.open_for_writing()};
-    const pid_t pid = start_program(fds[0], out[1], fds[1]);
-    close(fds[0]);
-    close(fds[1]);
-    close(out[1]);
+    const pid_t pid = start_into_pipe(in, out[1], err);
     usleep(300000);
     std::string output;
     char bite[1000];
