@@ -22,8 +22,13 @@ usage: bench/run.py [BUILD_DIR]   (default: build, configured as Release)
 Environment: ROUNDS (default 5) is how many runs of each side targets 1 to
 3 and 5 take, LARGEST_ROUNDS (default 5, about a minute a run) the same
 for target 6. The two sides run in turns, and each ratio is taken within a
-round, since a pipe's speed drifts with where the scheduler puts writer and
-reader; the pipe targets give the median ratio, the best and the worst.
+round; the pipe targets give the median ratio, the best and the worst.
+
+A pipe's speed swings by half with where the scheduler puts writer and
+reader (on one CPU they take turns and share its cache; on two they wait
+for each other's copies), and it may move them in the middle of a run. So
+for the pipe targets the writer and the reader run on two CPUs of their
+own, the same two for both sides; PIN=none leaves them to the scheduler.
 """
 import os
 import platform
@@ -41,6 +46,13 @@ sink = os.path.join(build, "bench", "sink")
 rounds = int(os.environ.get("ROUNDS", "5"))
 largest_rounds = int(os.environ.get("LARGEST_ROUNDS", "5"))
 work = tempfile.TemporaryDirectory(prefix="wertetabelle-bench-")
+cpus = sorted(os.sched_getaffinity(0))
+pinned = os.environ.get("PIN", "two") != "none" and len(cpus) >= 2
+
+
+def on_cpu(index):
+    """For Popen: runs the child on the CPU `index` from the end of ours, where pinned."""
+    return (lambda: os.sched_setaffinity(0, {cpus[-1 - index]})) if pinned else None
 
 
 def input_file(text):
@@ -64,9 +76,10 @@ def through(reader, argv, stdin_path=None, nonblocking=False):
     os.set_blocking(write_end, not nonblocking)
     with open(stdin_path or os.devnull, "rb") as stdin:
         start = time.perf_counter()
-        writer = subprocess.Popen(argv, stdin=stdin, stdout=write_end, stderr=subprocess.DEVNULL)
+        writer = subprocess.Popen(argv, stdin=stdin, stdout=write_end, stderr=subprocess.DEVNULL,
+                                  preexec_fn=on_cpu(0))
         # cat's copy goes to /dev/null; bench/sink reports what it read.
-        consumer = subprocess.Popen(reader, stdin=read_end,
+        consumer = subprocess.Popen(reader, stdin=read_end, preexec_fn=on_cpu(1),
                                     stdout=subprocess.PIPE if reader == [sink] else subprocess.DEVNULL)
         os.close(write_end)
         os.close(read_end)
@@ -138,6 +151,7 @@ def dd(size):
 
 
 results = []
+print(f"pipe targets: writer and reader {'on CPUs %d and %d' % (cpus[-1], cpus[-2]) if pinned else 'placed by the scheduler'}")
 
 count = 30_000_000
 tables_in = input_file(f"{count}\nn\n")
