@@ -35,24 +35,23 @@ TEST_P(ZeroRows, AreTheRowsFormattedOneByOne) {
                                << std::mismatch(fast.begin(), fast.end(), plain.begin()).first - fast.begin();
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, ZeroRows,
-                         testing::Values(
-                             // Empty, tiny, negative.
-                             Range{5, 4}, Range{32, 32}, Range{34, 40}, Range{-3, 2},
-                             // Around the first block and its edges.
-                             Range{32, 999}, Range{32, 1000}, Range{32, 1001}, Range{34, 1999},
-                             Range{999, 3001}, Range{1000, 1000}, Range{32, 9999}, Range{32, 10000}, Range{32, 10001}, Range{34, 19999},
-                             Range{34, 20000}, Range{9999, 30001}, Range{10000, 10000}, Range{12345, 67890},
-                             // Where the index gains a digit.
-                             Range{99990, 100009}, Range{80000, 120000}, Range{999990, 1020000},
-                             Range{9980000, 10020000}, Range{99990000, 100010000},
-                             Range{999990000, 1000010000},
-                             // Carries through several upper digits.
-                             Range{1099990000, 1100010000}, Range{1999980000, 2000020000},
-                             // The end of the index range.
-                             Range{2147470001, INT_MAX}, Range{2147480000, INT_MAX},
-                             Range{2147483000, INT_MAX}, Range{INT_MAX, INT_MAX},
-                             Range{2147460000, 2147479999}));
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, ZeroRows,
+    testing::Values(
+        // Empty, tiny, negative.
+        Range{5, 4}, Range{32, 32}, Range{34, 40}, Range{-3, 2},
+        // Around the first block and its edges.
+        Range{32, 999}, Range{32, 1000}, Range{32, 1001}, Range{34, 1999}, Range{999, 3001},
+        Range{1000, 1000}, Range{32, 9999}, Range{32, 10000}, Range{32, 10001}, Range{34, 19999},
+        Range{34, 20000}, Range{9999, 30001}, Range{10000, 10000}, Range{12345, 67890},
+        // Where the index gains a digit.
+        Range{99990, 100009}, Range{80000, 120000}, Range{999990, 1020000}, Range{9980000, 10020000},
+        Range{99990000, 100010000}, Range{999990000, 1000010000},
+        // Carries through several upper digits.
+        Range{1099990000, 1100010000}, Range{1999980000, 2000020000},
+        // The end of the index range.
+        Range{2147470001, INT_MAX}, Range{2147480000, INT_MAX}, Range{2147483000, INT_MAX},
+        Range{INT_MAX, INT_MAX}, Range{2147460000, 2147479999}));
 
 TEST(ZeroRowsOnAFailedOutput, StopAtTheFirstFailedWrite) {
     FullDisk full;
