@@ -6,14 +6,15 @@
 
 #include "rows.h"
 
-// How it works: a block of 10^3 rows whose indices share all but their last three digits moves on to the
-// next 10^3 by rewriting only the digits the carry changed; it is rebuilt where the index gains a digit.
-// At 25 KB the block stays in the first-level cache beside the output buffer, which leaves the rest of
-// the cache to the pages of the pipe that the reader copies out next: larger blocks measured slower.
+// How it works: a block of 10^4 rows whose indices share all but their last four digits moves on to the
+// next 10^4 by rewriting only the digits the carry changed; it is rebuilt where the index gains a digit.
+// At 240 KB the block yields several whole output buffers' worth, which go to the stream straight from
+// it; only its two ends are copied through the output buffer. Into a pipe, blocks of 10^3 rows copied
+// through the buffer throughout measured as fast, and into a file or /dev/null slower by the copy.
 namespace {
 
-constexpr std::size_t low_digits = 3;
-constexpr std::int64_t block_rows = 1000;
+constexpr std::size_t low_digits = 4;
+constexpr std::int64_t block_rows = 10000;
 // A row but for its index: the value is "0".
 constexpr std::size_t zero_row_frame = row_start.size() + row_separator.size() + 1 + row_end.size();
 constexpr std::size_t zero_row_size = zero_row_frame + 10;  // the index has ten digits at most
