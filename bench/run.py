@@ -20,15 +20,20 @@ usage: bench/run.py [BUILD_DIR]   (default: build, configured as Release)
    and the output ends as it should.
 
 Environment: ROUNDS (default 5) is how many runs of each side targets 1 to
-3 and 5 take, LARGEST_ROUNDS (default 5, about a minute a run) the same
+3 and 5 take, LARGEST_ROUNDS (default 5, under a minute a run) the same
 for target 6. The two sides run in turns, and each ratio is taken within a
 round; the pipe targets give the median ratio, the best and the worst.
 
-A pipe's speed swings by half with where the scheduler puts writer and
-reader (on one CPU they take turns and share its cache; on two they wait
-for each other's copies), and it may move them in the middle of a run. So
-for the pipe targets the writer and the reader run on two CPUs of their
-own, the same two for both sides; PIN=none leaves them to the scheduler.
+A pipe's speed depends on where writer and reader run. On two CPUs the
+writer's own work overlaps the reader's copy, and each waits for the
+other's turn at the pipe; on a virtual machine the host's placement of the
+two CPUs then swings any writer, dd too, between about 2 and 3.5 GB/s for
+tens of seconds at a time, so that a round's ratio mostly shows which side
+met the faster placement. On one CPU they take turns: every cycle the
+writer spends counts in full, and rounds agree within a few per cent. So
+by default the pipe targets run writer and reader together on the last CPU
+of ours, the same for both sides; PIN=two puts them on two CPUs of their
+own, and PIN=none leaves them to the scheduler.
 """
 import os
 import platform
@@ -47,12 +52,19 @@ rounds = int(os.environ.get("ROUNDS", "5"))
 largest_rounds = int(os.environ.get("LARGEST_ROUNDS", "5"))
 work = tempfile.TemporaryDirectory(prefix="wertetabelle-bench-")
 cpus = sorted(os.sched_getaffinity(0))
-pinned = os.environ.get("PIN", "two") != "none" and len(cpus) >= 2
+pin = os.environ.get("PIN", "one")
+if pin not in ("one", "two", "none"):
+    sys.exit(f"PIN is one, two or none, not {pin}")
+if pin == "two" and len(cpus) < 2:
+    pin = "one"
 
 
 def on_cpu(index):
-    """For Popen: runs the child on the CPU `index` from the end of ours, where pinned."""
-    return (lambda: os.sched_setaffinity(0, {cpus[-1 - index]})) if pinned else None
+    """For Popen: where the writer (0) or the reader (1) runs; see PIN above."""
+    if pin == "none":
+        return None
+    cpu = cpus[-1 - index] if pin == "two" else cpus[-1]
+    return lambda: os.sched_setaffinity(0, {cpu})
 
 
 def input_file(text):
@@ -151,7 +163,13 @@ def dd(size):
 
 
 results = []
-print(f"pipe targets: writer and reader {'on CPUs %d and %d' % (cpus[-1], cpus[-2]) if pinned else 'placed by the scheduler'}")
+if pin == "one":
+    placement = f"together on CPU {cpus[-1]}"
+elif pin == "two":
+    placement = f"on CPUs {cpus[-1]} and {cpus[-2]}"
+else:
+    placement = "placed by the scheduler"
+print(f"pipe targets: writer and reader {placement}")
 
 count = 30_000_000
 tables_in = input_file(f"{count}\nn\n")
