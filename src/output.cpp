@@ -50,8 +50,11 @@ void write_bytes(Output& out, std::string_view bytes) {
         }
         flush(out);
     }
-    for (; bytes.size() >= whole && !out.failed; bytes.remove_prefix(whole)) {
+    for (; bytes.size() >= whole; bytes.remove_prefix(whole)) {
         send(out, bytes.data(), whole);
+        if (out.failed) {
+            return;  // what is left may be more than the buffer holds
+        }
     }
     std::memcpy(out.buffer, bytes.data(), bytes.size());
     out.used = bytes.size();

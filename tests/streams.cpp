@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -57,6 +58,20 @@ std::string Capture::text() {
 FullDisk::FullDisk() { out->fd = checked(open("/dev/full", O_WRONLY | O_CLOEXEC)); }
 
 FullDisk::~FullDisk() { close(out->fd); }
+
+FillingDisk::FillingDisk(std::size_t room) {
+    getrlimit(RLIMIT_FSIZE, &limit_before);
+    const rlimit limit{room, limit_before.rlim_max};
+    signal_before = std::signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        std::abort();
+    }
+}
+
+FillingDisk::~FillingDisk() {
+    setrlimit(RLIMIT_FSIZE, &limit_before);
+    std::signal(SIGXFSZ, signal_before);
+}
 
 std::string plain_rows(long long first, long long last, long long (*value)(long long index)) {
     std::string rows;

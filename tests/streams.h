@@ -1,6 +1,8 @@
-// Stand-ins for the standard streams, for the unit tests: files in memory
-// and a full disk.
+// Stand-ins for the standard streams, for the unit tests: files in memory,
+// a full disk and one that fills up.
 #pragma once
+
+#include <sys/resource.h>
 
 #include <memory>
 #include <string>
@@ -46,6 +48,22 @@ struct FullDisk {
     FullDisk& operator=(const FullDisk&) = delete;
 
     std::unique_ptr<Output> out = std::make_unique<Output>();
+};
+
+// A Capture that takes the first `room` bytes and refuses every write after
+// them, as a disk that fills up does: the process's file size limit, with
+// its signal ignored, for as long as the disk lives.
+struct FillingDisk {
+    explicit FillingDisk(std::size_t room);
+    ~FillingDisk();
+    FillingDisk(const FillingDisk&) = delete;
+    FillingDisk& operator=(const FillingDisk&) = delete;
+
+    Capture capture;
+
+private:
+    rlimit limit_before{};
+    void (*signal_before)(int) = nullptr;
 };
 
 // The rows of one table written the slow, obvious way, for comparison.

@@ -59,4 +59,17 @@ TEST(ZeroRowsOnAFailedOutput, StopAtTheFirstFailedWrite) {
     EXPECT_TRUE(full.out->failed);
 }
 
+// A disk that fills up while a block goes out: the bytes before are the
+// right ones, and the rest of the block is dropped, not buffered. Rooms
+// within the plain rows, in a block's first whole buffer and in its last.
+TEST(ZeroRowsOnAFailedOutput, KeepWhatTheDiskTookWhenItFillsUp) {
+    const std::string plain = plain_rows(34, 100000, zero);
+    for (const std::size_t room : {100000, 300000, 360000, 430000, 1000000}) {
+        FillingDisk disk(room);
+        write_zero_rows(*disk.capture.out, 34, 100000);
+        EXPECT_TRUE(disk.capture.out->failed) << room;
+        EXPECT_TRUE(disk.capture.text() == plain.substr(0, room)) << room;
+    }
+}
+
 }  // namespace
