@@ -32,32 +32,25 @@ void write_text(Output& out, std::string_view text) {
 }
 
 void write_bytes(Output& out, std::string_view bytes) {
-    // Every write to the stream but a flush is one whole buffer's worth, as a
-    // pipe takes its bytes fastest when each write fills it exactly. The
-    // buffer is topped up first; whole pieces of a large block then go out
-    // straight from it, which spares a copy, and the rest waits in the buffer.
+    // Every write to the stream but a flush is one whole buffer, as a pipe
+    // takes its bytes fastest when each write fills it exactly: the buffer is
+    // topped up first, whole buffers of a large block go out straight from it,
+    // which spares a copy, and the rest waits in the buffer.
     constexpr std::size_t whole = sizeof out.buffer;
-    if (out.failed) {
-        return;
-    }
-    if (out.used > 0) {
+    while (!out.failed && !bytes.empty()) {
+        if (out.used == 0 && bytes.size() >= whole) {
+            send(out, bytes.data(), whole);
+            bytes.remove_prefix(whole);
+            continue;
+        }
         const std::size_t part = std::min(bytes.size(), whole - out.used);
         std::memcpy(out.buffer + out.used, bytes.data(), part);
         out.used += part;
         bytes.remove_prefix(part);
-        if (out.used < whole) {
-            return;
-        }
-        flush(out);
-    }
-    for (; bytes.size() >= whole; bytes.remove_prefix(whole)) {
-        send(out, bytes.data(), whole);
-        if (out.failed) {
-            return;  // what is left may be more than the buffer holds
+        if (out.used == whole) {
+            flush(out);
         }
     }
-    std::memcpy(out.buffer, bytes.data(), bytes.size());
-    out.used = bytes.size();
 }
 
 void flush(Output& out) {

@@ -1,7 +1,7 @@
 // Buffered writing to one standard stream.
 //
 // Bytes collect in a fixed buffer and go to the stream on flush or when the
-// buffer fills, so that every write but the last is one whole buffer. The first
+// buffer fills; large blocks go out in whole buffers without a copy. The first
 // write that the stream refuses marks the output failed: from then on every
 // write is dropped without a word, and callers may test `failed` to skip work
 // whose result nobody would see.
