@@ -153,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out->failed = false;
     out->used = 0;
     run_dialogue(*in, *out);
+    give_back_unread(*in);
 
     if (input.consumed > size) {
         fail("consumed more than the input", 0);
@@ -178,6 +179,12 @@ std::size_t read_input(int /*fd*/, char* buffer, std::size_t size) {
     source->consumed += given;
     source->ended = given == 0;
     return given;
+}
+
+void give_back_input(int /*fd*/, const char* /*buffer*/, std::size_t size, std::size_t used) {
+    if (used > size) {
+        fail("gave back more than the last read brought", 0);
+    }
 }
 
 bool write_output(int /*fd*/, const char* data, std::size_t size) {

@@ -17,5 +17,6 @@ int main() {
     out.fd = standard_output;
     in.fd = standard_input;
     run_dialogue(in, out);
+    give_back_unread(in);
     return 0;
 }

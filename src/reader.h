@@ -30,3 +30,8 @@ bool read_answer(Input& in, unsigned char& answer);
 
 // Consumes the next byte, whatever it is; does nothing once input has ended.
 void skip_byte(Input& in);
+
+// Once, when the program is done reading: the bytes read ahead but not
+// consumed go back to the stream where it can take them back (a file), so
+// that whoever reads the same open file next starts with them.
+void give_back_unread(Input& in);

@@ -43,6 +43,13 @@ std::size_t read_input(int fd, char* buffer, std::size_t size) {
     }
 }
 
+void give_back_input(int fd, const char* /*buffer*/, std::size_t size, std::size_t used) {
+    if (used < size) {
+        // Fails on a pipe or a terminal, which is as it should be.
+        (void)lseek(fd, -static_cast<off_t>(size - used), SEEK_CUR);
+    }
+}
+
 bool write_output(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t put = write(fd, data, size);

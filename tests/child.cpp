@@ -79,6 +79,32 @@ int wait_for_exit(pid_t pid, int seconds) {
     return status;
 }
 
+namespace {
+
+// The fields of /proc/PID/stat after the command name, which may hold blanks.
+std::vector<std::string> stat_fields(pid_t pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream rest(stat.substr(stat.rfind(") ") + 2));
+    std::vector<std::string> fields;
+    for (std::string field; rest >> field;) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+}  // namespace
+
+long long cpu_ticks(pid_t pid) {
+    const std::vector<std::string> fields = stat_fields(pid);
+    // utime and stime, fields 14 and 15 of the whole line.
+    return fields.size() > 12 ? std::atoll(fields[11].c_str()) + std::atoll(fields[12].c_str()) : -1;
+}
+
+bool asleep(pid_t pid) {
+    const std::vector<std::string> fields = stat_fields(pid);
+    return !fields.empty() && fields[0] == "S";
+}
+
 bool waits_for_input(pid_t pid, int seconds) {
     // /proc/PID/syscall starts with the number of the system call the process
     // is in and its first argument: read(0, ...) means it waits, and so does
@@ -109,6 +135,12 @@ bool waits_for_input(pid_t pid, int seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
+}
+
+long long finished_reads(pid_t pid) {
+    const std::string io = read_file("/proc/" + std::to_string(pid) + "/io");
+    const std::size_t at = io.find("syscr: ");
+    return at == std::string::npos ? 0 : std::atoll(io.c_str() + at + 7);
 }
 
 void read_until(int fd, std::string& text, std::size_t size, int seconds) {
@@ -184,6 +216,26 @@ pid_t start_into_pipe(const TempFile& input, int out, const TempFile& errors) {
     close(fds[1]);
     close(out);
     return pid;
+}
+
+Finished run_script(const char* script, std::string_view input) {
+    TempFile in(input);
+    TempFile out;
+    TempFile err;
+    const int fds[3] = {in.open_for_reading(), out.open_for_writing(), err.open_for_writing()};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (int target = 0; target < 3; ++target) {
+            dup2(fds[target], target);
+        }
+        execl("/bin/sh", "sh", "-c", script, WERTETABELLE_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int fd : fds) {
+        close(fd);
+    }
+    const int status = wait_for_exit(pid);
+    return {status, read_file(out.path), read_file(err.path)};
 }
 
 Finished run_with_input(std::string_view input, const std::vector<std::string>& args) {

@@ -22,6 +22,14 @@ int wait_for_exit(pid_t pid, int seconds = 60);
 // for the user; false if it has ended or does not get there in `seconds`.
 bool waits_for_input(pid_t pid, int seconds = 60);
 
+// The CPU time the child has used so far, in clock ticks, and whether it is
+// asleep (waiting in a system call) right now.
+long long cpu_ticks(pid_t pid);
+bool asleep(pid_t pid);
+
+// How many reads the child has finished so far (0 once it has ended).
+long long finished_reads(pid_t pid);
+
 // Reads from `fd` until `text` holds `size` bytes, the stream ends or
 // `seconds` pass.
 void read_until(int fd, std::string& text, std::size_t size, int seconds = 60);
@@ -58,3 +66,7 @@ pid_t start_into_pipe(const TempFile& input, int out, const TempFile& errors);
 // Runs the program with standard input from a file holding `input` and
 // standard output and error into files.
 Finished run_with_input(std::string_view input, const std::vector<std::string>& args = {});
+
+// Runs `sh -c script` with the program's path as $0, standard input from a
+// file holding `input`, standard output and error into files.
+Finished run_script(const char* script, std::string_view input);

@@ -69,9 +69,11 @@ FillingDisk::FillingDisk(std::size_t room) {
 }
 
 FillingDisk::~FillingDisk() {
-    setrlimit(RLIMIT_FSIZE, &limit_before);
+    make_room();
     std::signal(SIGXFSZ, signal_before);
 }
+
+void FillingDisk::make_room() { setrlimit(RLIMIT_FSIZE, &limit_before); }
 
 std::string plain_rows(long long first, long long last, long long (*value)(long long index)) {
     std::string rows;

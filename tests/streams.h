@@ -56,6 +56,8 @@ struct FullDisk {
 struct FillingDisk {
     explicit FillingDisk(std::size_t room);
     ~FillingDisk();
+    // From now on every write is taken again, as on a disk where room was made.
+    void make_room();
     FillingDisk(const FillingDisk&) = delete;
     FillingDisk& operator=(const FillingDisk&) = delete;
 

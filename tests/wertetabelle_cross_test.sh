@@ -9,23 +9,25 @@
 # Then packs the build and checks what its packages hold.
 set -u
 kind=$1
-build=$2
+build=$(cd "$2" && pwd)
 linux=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 if [ "$kind" = windows ]; then
   wine=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
-  export WINEPREFIX=${WINEPREFIX:-$PWD/$build/wine-prefix} WINEDEBUG=-all
+  export WINEPREFIX=${WINEPREFIX:-$build/wine-prefix} WINEDEBUG=-all
   # Wine's first start sets up its prefix and talks about it; later runs are quiet.
   "$wine" wineboot --init >/dev/null 2>&1
   program=("$wine" "$build/wertetabelle.exe")
   line_ends() { perl -pe 's/\n/\r\n/g'; }
   runs=(lf crlf "crlf, pipes")
+  files=(lf crlf)
 else
   program=(qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/wertetabelle")
   line_ends() { cat; }
   runs=(lf "lf, pipes")
+  files=(lf)
 fi
 
 passed=0
@@ -78,6 +80,57 @@ run_case "2^31" '2147483648\nn\n'
 # Past row 34 the rows come from blocks of 10,000 formatted once with CR LF:
 # block edges, and the index gaining a digit at 100000.
 run_case "zero rows" '123456\nn\n'
+
+# What the dialogue did not consume stays in the file for the next command
+# that reads it, counted in the file's own bytes (CR LF on Windows).
+rest_case() { # name, dialogue (printf format), rest (printf format)
+  for run in "${files[@]}"; do
+    { printf "$2"; printf "$3"; } > "$work/in.lf"
+    printf "$3" > "$work/rest.lf"
+    line_ends < "$work/in.lf" > "$work/in.crlf"
+    line_ends < "$work/rest.lf" > "$work/rest.crlf"
+    # shellcheck disable=SC2016
+    sh -c '"$@" > /dev/null; cat' sh "${program[@]}" < "$work/in.$run" > "$work/out" 2> "$work/err"
+    if cmp -s "$work/rest.$run" "$work/out" && [ ! -s "$work/err" ]; then
+      result "rest $1 ($run)" 0
+    else
+      result "rest $1 ($run)" 1 "the next reader got $(od -c "$work/out" | head -3)"
+    fi
+  done
+}
+every_byte=$(perl -e 'printf "\\%03o", $_ for 0..255')
+rest_case "after a one-letter answer" '1\nn\n\n' 'next line\n'
+rest_case "after nein" '1\nnei' 'n\nnext line\n'
+rest_case "after a buffer of empty lines" "$(printf '\\n%.0s' $(seq 5000))1\\nn\\n\\n" 'rest\n'
+rest_case "every byte value" '2\nN\n\n' "$every_byte"
+rest_case "nothing left" '1\nn\n\n' ''
+
+# On a pipe held open: after "n" and its line end the program still waits
+# for one more byte. Were the line end taken apart (CR and LF), it would not.
+held_open_case() { # input (printf format)
+  mkfifo "$work/fifo"
+  "${program[@]}" < "$work/fifo" > "$work/out" 2> "$work/err" &
+  local pid=$!
+  exec 3> "$work/fifo"
+  printf "$1" | line_ends >&3
+  for _ in $(seq 300); do
+    grep -q 'Und tschuess \.\.\.$' "$work/out" 2>/dev/null && break
+    sleep 0.1
+  done
+  sleep 1
+  if kill -0 "$pid" 2>/dev/null; then
+    result "held open: waits after the reply" 0
+  else
+    result "held open: waits after the reply" 1 "ended before the final byte: $(tail -c 40 "$work/out")"
+  fi
+  # In a subshell: a program that has already ended leaves no reader.
+  (printf 'x' >&3) 2>/dev/null
+  exec 3>&-
+  wait "$pid"
+  result "held open: ends with status 0" $? "exit status"
+  rm -f "$work/fifo"
+}
+held_open_case '1\nn\n'
 
 # The packages: every one listed in SHA256SUMS, which checks them.
 if (cd "$build" && cmake --build . --target package >/dev/null 2>&1); then

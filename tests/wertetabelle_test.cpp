@@ -79,6 +79,44 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"BlocksOfZeroRows", "123456\nn\n", prompt + tables(123456) + question + goodbye}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Input that the dialogue did not consume stays in the file for the next
+// command of a script that reads the same open file.
+struct RestCase {
+    const char* name;
+    std::string input;
+    std::string rest;  // what the next reader gets
+};
+
+void PrintTo(const RestCase& c, std::ostream* os) { *os << c.name; }
+
+std::string every_byte_value() {
+    std::string bytes;
+    for (int byte = 0; byte < 256; ++byte) {
+        bytes += static_cast<char>(byte);
+    }
+    return bytes;
+}
+
+class TheNextReader : public testing::TestWithParam<RestCase> {};
+
+TEST_P(TheNextReader, OfTheSameFileGetsWhatTheDialogueLeft) {
+    const Finished run = run_script("\"$0\" > /dev/null; cat", GetParam().input);
+    EXPECT_TRUE(exited_cleanly(run.status)) << run.status;
+    EXPECT_EQ(run.output, GetParam().rest);
+    EXPECT_EQ(run.errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rests, TheNextReader,
+    testing::Values(RestCase{"AfterAOneLetterAnswer", "1\nn\n\nnext line\n", "next line\n"},
+                    RestCase{"AfterNein", "1\nnein\nnext line\n", "n\nnext line\n"},
+                    RestCase{"AfterABufferOfEmptyLines", std::string(5000, '\n') + "1\nn\n\nrest\n",
+                             "rest\n"},
+                    RestCase{"EveryByteValue", "2\nN\n\n" + every_byte_value(), every_byte_value()},
+                    RestCase{"AfterTheCountLine", "12abcdef\n", "def\n"},
+                    RestCase{"NothingLeft", "1\nn\n\n", ""}, RestCase{"InputEndsFirst", "3\nj\n", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Arguments, AreIgnored) {
     const Finished plain = run_with_input("2\nn\n");
     const Finished with_args = run_with_input("2\nn\n", {"--help", "7", "-"});
@@ -170,6 +208,29 @@ TEST_P(HeldOpenPipe, EveryTextIsOutBeforeTheProgramWaits) {
     EXPECT_EQ(read_file(errors.path), "");
 }
 
+// The reply's line end may come later than the reply (a pipe delivers what
+// it has): the farewell must be out before the program waits for it, and
+// after it comes the program still waits once more.
+TEST_P(HeldOpenPipe, TheFarewellIsOutBeforeTheLineEndAfterTheReply) {
+    write_all(to_program, "1\nn");
+    const std::string expected = prompt + tables(1) + question + goodbye;
+    std::string output;
+    read_until(from_program, output, expected.size(), 10);
+    EXPECT_EQ(output, expected) << "the farewell was not out while the program waited";
+    ASSERT_TRUE(waits_for_input(pid));
+    const long long reads = finished_reads(pid);
+    write_all(to_program, "\n");
+    // Only once that read has returned does a wait mean the next one.
+    for (int i = 0; i < 5000 && finished_reads(pid) == reads; ++i) {
+        usleep(1000);
+    }
+    EXPECT_TRUE(waits_for_input(pid)) << "the final wait did not wait";
+    write_all(to_program, "\n");
+    EXPECT_TRUE(exited_cleanly(exit_status()));
+    EXPECT_EQ(read_ready(from_program), "");
+    EXPECT_EQ(read_file(errors.path), "");
+}
+
 TEST_P(HeldOpenPipe, AReplyLineWithMoreCharactersEndsWithoutWaiting) {
     write_all(to_program, "1\nnein\n");
     EXPECT_TRUE(exited_cleanly(exit_status()));
@@ -200,7 +261,13 @@ TEST(NonBlockingOutput, ALateSlowReaderGetsEveryByte) {
     TempFile in("123456\nn\n");
     TempFile err;
     const pid_t pid = start_into_pipe(in, out[1], err);
+    // The pipe is full within a moment; from then on the program must sleep
+    // until the reader makes room, not try again and again.
+    usleep(100000);
+    const long long ticks = cpu_ticks(pid);
     usleep(300000);
+    EXPECT_TRUE(asleep(pid)) << "the program does not sleep while the pipe is full";
+    EXPECT_LE(cpu_ticks(pid) - ticks, 5) << "the program burns CPU while the pipe is full";
     std::string output;
     char bite[1000];
     for (int i = 0; i < 100; ++i) {
