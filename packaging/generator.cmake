@@ -7,6 +7,15 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE AND NOT DEFINED ENV{DEB_HOST_ARCH})
     set(ENV{DEB_HOST_ARCH} ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
   endif()
+elseif(CPACK_GENERATOR STREQUAL "RPM")
+  set(CPACK_COMPONENTS_ALL program rpm)
+  # Two builds of one commit give the same bytes: the build time and every
+  # file's time from SOURCE_DATE_EPOCH, and no build host's name. CPack has
+  # no variable for the packager, rpmbuild a macro.
+  set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost reproducible")
 else()
   # The archives unpack into one folder, named like the archive.
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)

@@ -1,53 +1,79 @@
 # What is installed, and the packages made of it by `cmake --build BUILD
 # --target package`, all written into BUILD:
 #   Linux:   wertetabelle_VERSION_ARCH.deb, the program for Debian and its kin;
+#            wertetabelle-VERSION-1.x86_64.rpm, the same for Fedora, openSUSE
+#            and their kin (native builds with rpmbuild at hand);
 #            wertetabelle-VERSION-linux-PROCESSOR.tar.gz, the static program;
 #   Windows: wertetabelle-VERSION-windows-x86_64.zip;
 #   and SHA256SUMS over them. The same commit gives the same bytes.
 include(GNUInstallDirs)
 
+# The day of the release, for the manual pages: from the top entry of
+# CHANGELOG.md, "## VERSION (YYYY-MM-DD)".
+file(STRINGS ${CMAKE_SOURCE_DIR}/CHANGELOG.md release_entry REGEX "^## [0-9]" LIMIT_COUNT 1)
+string(REGEX MATCH "[0-9]+-[0-9]+-[0-9]+" WERTETABELLE_DATE "${release_entry}")
+
 if(WIN32)
-  # The Windows zip holds the program and how to run it, side by side.
+  # The Windows zip holds the program and how to run it, side by side, its
+  # texts with Windows line ends.
+  configure_file(doc/LIESMICH-windows.txt LIESMICH.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS wertetabelle RUNTIME DESTINATION . COMPONENT windows)
-  install(FILES doc/LIESMICH-windows.txt DESTINATION . RENAME LIESMICH.txt COMPONENT windows)
-  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT windows)
+  install(FILES ${CMAKE_BINARY_DIR}/LIESMICH.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION . COMPONENT windows)
 else()
-  # The manual page goes out compressed, as Debian and man(1) take it; -n
+  # The manual pages, English and German, carry this version. They go out
+  # compressed, as Debian, the RPM distributions and man(1) take them; -n
   # leaves name and time out of the file.
+  configure_file(doc/wertetabelle.1.in man/man1/wertetabelle.1 @ONLY)
+  configure_file(doc/wertetabelle.de.1.in man/de/man1/wertetabelle.1 @ONLY)
   find_program(GZIP gzip REQUIRED)
-  set(manual ${CMAKE_BINARY_DIR}/wertetabelle.1.gz)
-  add_custom_command(OUTPUT ${manual}
-    COMMAND ${GZIP} -n -9 -c ${CMAKE_SOURCE_DIR}/doc/wertetabelle.1 > ${manual}
-    DEPENDS doc/wertetabelle.1 VERBATIM)
+  set(compressed "")
+  foreach(page man1/wertetabelle.1 de/man1/wertetabelle.1)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
+      COMMAND ${GZIP} -n -9 -c ${CMAKE_BINARY_DIR}/man/${page} > ${CMAKE_BINARY_DIR}/man/${page}.gz
+      DEPENDS ${CMAKE_BINARY_DIR}/man/${page} VERBATIM)
+    list(APPEND compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  endforeach()
   set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
   add_custom_command(OUTPUT ${changelog}
     COMMAND ${GZIP} -n -9 -c ${CMAKE_SOURCE_DIR}/packaging/debian/changelog > ${changelog}
     DEPENDS packaging/debian/changelog VERBATIM)
-  add_custom_target(compressed_docs ALL DEPENDS ${manual} ${changelog})
+  add_custom_target(compressed_docs ALL DEPENDS ${compressed} ${changelog})
 
-  # `cmake --install` puts the program and its manual page under the prefix.
+  # `cmake --install` puts the program and its manual pages under the prefix.
   install(TARGETS wertetabelle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
-  install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
-  # The Debian package adds its copyright file and changelog.
+  install(FILES ${CMAKE_BINARY_DIR}/man/man1/wertetabelle.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+  install(FILES ${CMAKE_BINARY_DIR}/man/de/man1/wertetabelle.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1 COMPONENT program)
+  # The Debian package adds its copyright file and changelog; the RPM its
+  # licence, where the RPM distributions keep licences.
   install(FILES packaging/debian/copyright ${changelog}
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/wertetabelle COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/licenses/wertetabelle
+          COMPONENT rpm EXCLUDE_FROM_ALL)
   # The portable archive: one folder with the static program beside its
-  # manual page, licence and read-me.
+  # licence and read-me, and the manual pages where man(1) looks for them.
   if(TARGET wertetabelle_static)
     install(TARGETS wertetabelle_static RUNTIME DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
-    install(FILES doc/wertetabelle.1 LICENSE DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+    install(FILES LICENSE DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
     install(FILES doc/LIESMICH-linux.txt DESTINATION . RENAME LIESMICH COMPONENT portable EXCLUDE_FROM_ALL)
+    install(FILES ${CMAKE_BINARY_DIR}/man/man1/wertetabelle.1
+            DESTINATION share/man/man1 COMPONENT portable EXCLUDE_FROM_ALL)
+    install(FILES ${CMAKE_BINARY_DIR}/man/de/man1/wertetabelle.1
+            DESTINATION share/man/de/man1 COMPONENT portable EXCLUDE_FROM_ALL)
   endif()
 endif()
 
 set(CPACK_PACKAGE_NAME wertetabelle)
 set(CPACK_PACKAGE_VENDOR "The wertetabelle authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Zweierpotenzen und Fakultaeten als Wertetabelle auf der Konsole")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "table of powers of two and factorials, in German")
 # Debian shows the description as it stands: lines of at most 80 columns.
-set(CPACK_PACKAGE_DESCRIPTION "wertetabelle fragt nach einer Anzahl n und schreibt zwei Tabellen fuer
-0 bis n: die Zweierpotenzen und die Fakultaeten, beide in
-32-Bit-Zweierkomplement-Arithmetik. Es liest die Antworten von der
-Standardeingabe, auch aus Dateien und Pipes.")
+set(CPACK_PACKAGE_DESCRIPTION "wertetabelle asks for a count n and writes two tables for 0 to n: the
+powers of two and the factorials, both in 32-bit two's-complement
+arithmetic, so that large values wrap. It reads its answers from standard
+input, typed at a console or from files and pipes. The program speaks
+German.")
 set(CPACK_PACKAGE_CONTACT "wertetabelle developers <wertetabelle@example.org>")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
@@ -56,6 +82,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_RPM_COMPONENT_INSTALL ON)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -63,12 +90,33 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
+set(CPACK_RPM_PACKAGE_SUMMARY "Table of powers of two and factorials, in German")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# Installed where the system keeps its programs, as the distributions do.
+set(CPACK_PACKAGE_RELOCATABLE OFF)
+set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_SOURCE_DIR}/packaging/rpm/changelog)
+set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/wertetabelle/LICENSE")
+# The folders that the system's own packages own are not this package's.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    /usr/share/licenses /usr/share/man /usr/share/man/man1 /usr/share/man/de /usr/share/man/de/man1)
+
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)
 else()
   set(CPACK_GENERATOR DEB)
-  set(CPACK_SYSTEM_NAME linux-${CMAKE_SYSTEM_PROCESSOR})
+  if(NOT WERTETABELLE_ARCHIVE_PROCESSOR)
+    set(WERTETABELLE_ARCHIVE_PROCESSOR ${CMAKE_SYSTEM_PROCESSOR})
+  endif()
+  set(CPACK_SYSTEM_NAME linux-${WERTETABELLE_ARCHIVE_PROCESSOR})
+  find_program(RPMBUILD rpmbuild)
+  if(RPMBUILD AND NOT CMAKE_CROSSCOMPILING)
+    list(APPEND CPACK_GENERATOR RPM)
+  endif()
   if(TARGET wertetabelle_static)
     list(APPEND CPACK_GENERATOR TGZ)
   endif()

@@ -2,11 +2,14 @@
 # usage: tests/package_test.sh BUILD_DIR
 #
 # Installs the build into a scratch prefix and checks the program and its
-# manual page there; then makes the packages into a scratch folder as the
-# package target does, checks them against SHA256SUMS and lintian, unpacks
-# each and runs the program it holds. Skips (status 77) where a tool for
-# Debian packages is missing.
+# manual pages there; then makes the packages into a scratch folder as the
+# package target does and checks each: SHA256SUMS, the Debian package's
+# fields, lintian and hardening-check, unpacked with dpkg -x; the RPM's
+# fields and rpmlint, installed with rpm into a scratch root; the static
+# archive unpacked. The program of each runs. Skips (status 77) where a tool
+# for Debian packages is missing; the RPM checks only where rpm is at hand.
 set -eu
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -14,7 +17,9 @@ for tool in dpkg-deb dpkg-shlibdeps groff readelf; do
   command -v "$tool" >/dev/null || { echo "SKIPPED: no $tool here (Debian: dpkg-dev, groff-base, binutils)"; exit 77; }
 done
 expected=$(printf '\nGeben Sie die Anzahl der Werte ein, die berechnet werden sollen.\t\n\tZahl n = 0 : 1\n\tZahl n = 1 : 2\n\n\tZahl n = 0 : 1\n\tZahl n = 1 : 1\n\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?Und tschuess ...x')
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 fail() { echo "FAILED: $*"; exit 1; }
+checked() { echo "checked: $*"; }
 
 check_program() { # path
   local output
@@ -23,54 +28,100 @@ check_program() { # path
   [ ! -s "$work/err" ] || fail "$1 wrote to standard error"
 }
 
-check_manual() { # path, plain or gzipped
-  local warnings
-  zcat -f "$1" > "$work/page.1"
-  warnings=$(groff -ww -z -man "$work/page.1" 2>&1)
-  if command -v mandoc >/dev/null; then
-    warnings+=$(mandoc -T lint "$work/page.1" 2>&1)
-  fi
-  [ -z "$warnings" ] || fail "$1: $warnings"
+check_manuals() { # folder that holds man1 and de/man1, pages plain or gzipped
+  local page warnings
+  for page in "$1"/man1/wertetabelle.1* "$1"/de/man1/wertetabelle.1*; do
+    [ -s "$page" ] || fail "no manual page $page"
+    zcat -f "$page" > "$work/page.1"
+    grep -q "^\.TH WERTETABELLE 1 [0-9-]* \"wertetabelle $version\"" "$work/page.1" || fail "$page is not for $version"
+    warnings=$(groff -ww -z -man "$work/page.1" 2>&1)
+    if command -v mandoc >/dev/null; then
+      warnings+=$(mandoc -T lint "$work/page.1" 2>&1)
+    fi
+    [ -z "$warnings" ] || fail "$page: $warnings"
+  done
+  grep -q '^\.SH DESCRIPTION' <(zcat -f "$1"/man1/wertetabelle.1*) || fail "the page in man1 is not the English one"
+  grep -q '^\.SH BESCHREIBUNG' <(zcat -f "$1"/de/man1/wertetabelle.1*) || fail "the page in de/man1 is not the German one"
 }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 check_program "$work/prefix/bin/wertetabelle"
-check_manual "$work/prefix/share/man/man1/wertetabelle.1.gz"
-[ "$(ls -A "$work/prefix/share/man/man1")" = wertetabelle.1.gz ] || fail "installed more than the program and its page"
-echo "installed: bin/wertetabelle, share/man/man1/wertetabelle.1.gz"
+check_manuals "$work/prefix/share/man"
+[ "$(cd "$work/prefix" && find . -type f | sort)" = "$(printf '%s\n' ./bin/wertetabelle ./share/man/de/man1/wertetabelle.1.gz ./share/man/man1/wertetabelle.1.gz)" ] ||
+  fail "installed more or less than the program and its pages: $(cd "$work/prefix" && find . -type f)"
+checked "cmake --install: bin/wertetabelle runs, share/man/man1 (English) and share/man/de/man1 (German) render without warnings"
 
-(cd "$build" && cpack -B "$work/package" >/dev/null)
+(cd "$build" && cpack -B "$work/package" >"$work/cpack.log" 2>&1) || fail "cpack: $(cat "$work/cpack.log")"
 cd "$work/package"
 sha256sum --quiet -c SHA256SUMS || fail "SHA256SUMS does not match: $(cat SHA256SUMS)"
 deb=$(ls wertetabelle_*.deb)
 tgz=$(ls wertetabelle-*-linux-*.tar.gz)
-[ "$(cut -d' ' -f3 SHA256SUMS | sort)" = "$(printf '%s\n' "$deb" "$tgz" | sort)" ] || fail "SHA256SUMS lists: $(cat SHA256SUMS)"
+rpm_file=$(ls wertetabelle-*.rpm 2>/dev/null || true)
+[ "$(cut -d' ' -f3 SHA256SUMS | sort)" = "$(printf '%s\n' "$deb" "$tgz" $rpm_file | sort)" ] || fail "SHA256SUMS lists: $(cat SHA256SUMS)"
+checked "SHA256SUMS lists and matches $deb $tgz $rpm_file"
 
 info=$(dpkg-deb --info "$deb")
-for field in 'Package: wertetabelle' 'Section: utils' 'Depends: libc6 (>= ' 'Description: Zweierpotenzen'; do
+for field in 'Package: wertetabelle' "Version: $version" 'Section: utils' 'Depends: libc6 (>= ' 'Description: table of powers of two'; do
   grep -q "^ $field" <<<"$info" || fail "the package has no '$field'"$'\n'"$info"
 done
 if command -v lintian >/dev/null; then
   findings=$(lintian "$deb" 2>/dev/null | grep -E '^[EW]:' || true)
   [ -z "$findings" ] || fail "lintian: $findings"
+  checked "lintian $deb: no errors or warnings"
 fi
 dpkg -x "$deb" "$work/root"
 check_program "$work/root/usr/bin/wertetabelle"
-check_manual "$work/root/usr/share/man/man1/wertetabelle.1.gz"
+check_manuals "$work/root/usr/share/man"
 for doc in copyright changelog.gz; do
   [ -s "$work/root/usr/share/doc/wertetabelle/$doc" ] || fail "the package has no $doc"
 done
-echo "package $deb installs and runs"
+if command -v hardening-check >/dev/null; then
+  # Fortify: "unknown" where the program calls no function that has a
+  # fortified form; every other check must say yes.
+  # It exits non-zero for the checks it makes beyond these.
+  hardening=$(hardening-check "$work/root/usr/bin/wertetabelle" || true)
+  for line in 'Position Independent Executable: yes' 'Stack protected: yes' 'Read-only relocations: yes' \
+              'Immediate binding: yes'; do
+    grep -q "^ $line" <<<"$hardening" || fail "hardening-check: no '$line'"$'\n'"$hardening"
+  done
+  grep -qE '^ Fortify Source functions: (yes|unknown)' <<<"$hardening" || fail "hardening-check: $hardening"
+  checked "hardening-check of the packaged program: PIE, stack protector, fortify, read-only relocations, immediate binding"
+fi
+checked "$deb unpacked (dpkg -x): fields, program runs, both manual pages, copyright and changelog"
+
+if [ -n "$rpm_file" ]; then
+  fields=$(rpm -qp --qf 'License: %{LICENSE}\nGroup: %{GROUP}\nPackager: %{PACKAGER}\nSummary: %{SUMMARY}\n' "$rpm_file")
+  for field in 'License: MIT' 'Group: Applications/Text' 'Packager: wertetabelle developers' 'Summary: Table of powers of two'; do
+    grep -q "^$field" <<<"$fields" || fail "the RPM has no '$field'"$'\n'"$fields"
+  done
+  rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm_file" | grep -qx 'l /usr/share/licenses/wertetabelle/LICENSE' ||
+    fail "the RPM has no %license file"
+  rpm -qp --changelog "$rpm_file" | head -1 | grep -q -- "- $version-1\$" || fail "the RPM's changelog does not begin with $version"
+  if command -v rpmlint >/dev/null; then
+    findings=$(rpmlint -c "$source_dir/packaging/rpm/rpmlint.toml" "$rpm_file" 2>/dev/null |
+               grep -E '^wertetabelle' | grep -vE ': (E: no-signature|W: no-url-tag)$' || true)
+    [ -z "$findings" ] || fail "rpmlint: $findings"
+    checked "rpmlint $rpm_file: nothing but no-signature and no-url-tag"
+  fi
+  # Debian's rpm warns that it is not Debian's package manager.
+  rpm --root "$work/rpm-root" --initdb
+  rpm --root "$work/rpm-root" --nodeps -i "$rpm_file" 2>"$work/rpm.log" || fail "rpm -i: $(cat "$work/rpm.log")"
+  check_program "$work/rpm-root/usr/bin/wertetabelle"
+  check_manuals "$work/rpm-root/usr/share/man"
+  [ -s "$work/rpm-root/usr/share/licenses/wertetabelle/LICENSE" ] || fail "the RPM installed no licence"
+  checked "$rpm_file installed with rpm -i into a scratch root: fields, program runs, both manual pages, licence"
+fi
 
 # The portable archive: one folder, the static program and its papers.
 folder=${tgz%.tar.gz}
 tar -xzf "$tgz" -C "$work"
 [ "$(tar -tzf "$tgz" | cut -d/ -f1 | sort -u)" = "$folder" ] || fail "$tgz does not unpack into $folder/"
-for file in wertetabelle wertetabelle.1 LICENSE LIESMICH; do
+for file in wertetabelle LICENSE LIESMICH; do
   [ -s "$work/$folder/$file" ] || fail "$tgz has no $file"
 done
 headers=$(readelf -l -d "$work/$folder/wertetabelle")
 ! grep -qE 'INTERP|NEEDED' <<<"$headers" || fail "the program in $tgz is not static"
+readelf -h "$work/$folder/wertetabelle" | grep -q 'Type: *DYN' || fail "the program in $tgz is not a static PIE"
 check_program "$work/$folder/wertetabelle"
-check_manual "$work/$folder/wertetabelle.1"
-echo "archive $tgz unpacks and its static program runs"
+check_manuals "$work/$folder/share/man"
+checked "$tgz unpacked: one folder, the static PIE program runs, both manual pages, licence and read-me"

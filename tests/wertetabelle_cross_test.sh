@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# usage: tests/wertetabelle_cross_test.sh windows|arm64 BUILD_DIR LINUX_PROGRAM
+# usage: tests/wertetabelle_cross_test.sh windows|arm64|armhf|i686|s390x BUILD_DIR LINUX_PROGRAM
 #
-# Runs a cross build, the Windows one under Wine or the arm64 one under
-# qemu-aarch64, with input from a file (for Windows once with CR LF and once
-# with bare LF line ends) and once more with both streams on pipes, and
-# compares the exact bytes with what the Linux build on this machine writes
-# for the same dialogue (on Windows with every line feed turned into CR LF).
-# Then packs the build and checks what its packages hold.
+# Runs a cross build, the Windows one under Wine and the Linux ones under
+# qemu (32-bit size_t on armhf and i686, big-endian bytes on s390x), with
+# input from a file (for Windows once with CR LF and once with bare LF line
+# ends) and once more with both streams on pipes, and compares the exact
+# bytes with what the Linux build on this machine writes for the same
+# dialogue (on Windows with every line feed turned into CR LF). Then packs
+# the build and checks what its packages hold; i686 and s390x have none, and
+# their static program is run instead.
 set -u
 kind=$1
 build=$(cd "$2" && pwd)
@@ -14,17 +16,27 @@ linux=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+case $kind in
+  windows)
+    wine=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+    export WINEPREFIX=${WINEPREFIX:-$build/wine-prefix} WINEDEBUG=-all
+    # Wine's first start sets up its prefix and talks about it; later runs are quiet.
+    "$wine" wineboot --init >/dev/null 2>&1
+    emulator=("$wine")
+    program=("$wine" "$build/wertetabelle.exe") ;;
+  arm64) emulator=(qemu-aarch64) sysroot=/usr/aarch64-linux-gnu package=arm64 archive=aarch64 ;;
+  armhf) emulator=(qemu-arm) sysroot=/usr/arm-linux-gnueabihf package=armhf archive=armhf ;;
+  i686) emulator=(qemu-i386) sysroot=/usr/i686-linux-gnu package= ;;
+  s390x) emulator=(qemu-s390x) sysroot=/usr/s390x-linux-gnu package= ;;
+  *) echo "unknown kind: $kind" >&2; exit 2 ;;
+esac
 if [ "$kind" = windows ]; then
-  wine=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
-  export WINEPREFIX=${WINEPREFIX:-$build/wine-prefix} WINEDEBUG=-all
-  # Wine's first start sets up its prefix and talks about it; later runs are quiet.
-  "$wine" wineboot --init >/dev/null 2>&1
-  program=("$wine" "$build/wertetabelle.exe")
   line_ends() { perl -pe 's/\n/\r\n/g'; }
   runs=(lf crlf "crlf, pipes")
   files=(lf crlf)
 else
-  program=(qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/wertetabelle")
+  # The dynamically linked program finds its C library in the cross sysroot.
+  program=("${emulator[@]}" -L "$sysroot" "$build/wertetabelle")
   line_ends() { cat; }
   runs=(lf "lf, pipes")
   files=(lf)
@@ -132,24 +144,51 @@ held_open_case() { # input (printf format)
 }
 held_open_case '1\nn\n'
 
+# The programs' hardening, as the packages carry it.
+if [ "$kind" = windows ]; then
+  flags=$(x86_64-w64-mingw32-objdump -p "$build/wertetabelle.exe" | sed -n '/^DllCharacteristics/,/^SizeOf/p')
+  for flag in NX_COMPAT DYNAMIC_BASE HIGH_ENTROPY_VA; do
+    grep -qw "$flag" <<<"$flags"
+    result "the .exe has $flag" $? "$flags"
+  done
+else
+  type=$(readelf -h "$build/wertetabelle" | grep 'Type:')
+  grep -q 'DYN' <<<"$type"
+  result "the program is position-independent" $? "$type"
+  dynamic=$(readelf -d "$build/wertetabelle")
+  grep -q 'BIND_NOW' <<<"$dynamic" && readelf -l "$build/wertetabelle" | grep -q GNU_RELRO
+  result "read-only relocations, bound at start" $? "$dynamic"
+fi
+
+check_static() { # path of a static program
+  local headers
+  headers=$(readelf -l -d "$1")
+  ! grep -qE 'INTERP|NEEDED' <<<"$headers"
+  result "the static program needs no libraries" $? "$headers"
+  printf '1\nn\n' | "${emulator[@]}" "$1" > "$work/out"
+  printf '1\nn\n' | "$linux" | cmp -s - "$work/out"
+  result "the static program runs" $? "wrote something else"
+}
+
 # The packages: every one listed in SHA256SUMS, which checks them.
-if (cd "$build" && cmake --build . --target package >/dev/null 2>&1); then
+if [ "$kind" != windows ] && [ -z "$package" ]; then
+  check_static "$build/portable/wertetabelle"
+elif (cd "$build" && cmake --build . --target package >/dev/null 2>&1); then
   (cd "$build" && sha256sum --quiet -c SHA256SUMS >/dev/null 2>&1)
   result "SHA256SUMS" $? "$(cat "$build/SHA256SUMS")"
   if [ "$kind" = windows ]; then
-    contents=$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$build"/wertetabelle-*-windows-x86_64.zip)
+    zip=$(ls "$build"/wertetabelle-*-windows-x86_64.zip)
+    contents=$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$zip")
     for file in wertetabelle.exe LIESMICH.txt LICENSE.txt; do
       grep -qx "wertetabelle-[0-9.]*-windows-x86_64/$file" <<<"$contents"
       result "zip holds $file" $? "holds: $contents"
     done
   else
-    info=$(dpkg-deb --info "$build"/wertetabelle_*_arm64.deb)
-    grep -q '^ Architecture: arm64$' <<<"$info" && grep -q '^ Depends: libc6 (>= ' <<<"$info"
-    result "arm64 package" $? "$info"
-    tar -xzf "$build"/wertetabelle-*-linux-aarch64.tar.gz -C "$work"
-    printf '1\nn\n' | qemu-aarch64 "$work"/wertetabelle-*-linux-aarch64/wertetabelle > "$work/out"
-    printf '1\nn\n' | "$linux" | cmp -s - "$work/out"
-    result "static program from the archive" $? "wrote something else"
+    info=$(dpkg-deb --info "$build"/wertetabelle_*_"$package".deb)
+    grep -q "^ Architecture: $package\$" <<<"$info" && grep -q '^ Depends: libc6 (>= ' <<<"$info"
+    result "$package package" $? "$info"
+    tar -xzf "$build"/wertetabelle-*-linux-"$archive".tar.gz -C "$work"
+    check_static "$(ls "$work"/wertetabelle-*-linux-"$archive"/wertetabelle)"
   fi
 else
   result "package" 1 "the package target failed"
