@@ -4,36 +4,41 @@ figure beside its target.
 
 usage: bench/run.py [BUILD_DIR]   (default: build, configured as Release)
 
-1. into /dev/null, count 30,000,000: the program against bench/baseline
-   (every row formatted with std::to_chars); target at least 6x.
-2. into a pipe read by cat, count 300,000,000 (14 GB): against dd
-   if=/dev/zero bs=64K through the same cat for the same number of bytes;
-   target: the median ratio at least 0.9.
-3. the same count into a non-blocking pipe read by cat, against the same
-   into a blocking one; target: the median ratio at least 0.9.
-4. peak resident memory for a count of 30,000,000 and of 1; target at most
+1. into /dev/null, count 30,000,000 (1.36 GB): the program against
+   bench/baseline (every row formatted with std::to_chars); target at
+   least 6x.
+2. into a pipe read by cat, count 30,000,000: against dd if=/dev/zero
+   bs=64K through the same cat for the same number of bytes; target: the
+   median of the per-round ratios at least 0.95.
+3. the same at count 300,000,000 (14.2 GB); target at least 0.95.
+4. into a file on tmpfs (/dev/shm), count 30,000,000, against dd writing
+   as many bytes into the same file; target at least 0.95.
+5. count 300,000,000 into a non-blocking pipe read by cat, against the
+   same into a blocking one; target at least 0.9.
+6. peak resident memory for a count of 30,000,000 and of 1; target at most
    4 MiB, and no more than 512 KiB apart.
-5. start-up, a whole run with a count of 0, against /bin/true; target at most
+7. start-up, a whole run with a count of 0, against /bin/true; target at most
    1.3x the time.
-6. the largest count, 2147483647 (105 GB), through a pipe into bench/sink,
-   against dd into the same sink; target: the median ratio at least 0.9,
-   and the output ends as it should.
+8. the largest count, 2147483647 (105 GB), through a pipe into bench/sink,
+   against dd into the same sink; target at least 0.9, and the output ends
+   as it should.
+9. the same with writer and reader together on one CPU; target at least
+   0.95.
 
-Environment: ROUNDS (default 5) is how many runs of each side targets 1 to
-3 and 5 take, LARGEST_ROUNDS (default 5, under a minute a run) the same
-for target 6. The two sides run in turns, and each ratio is taken within a
-round; the pipe targets give the median ratio, the best and the worst.
+Environment: ROUNDS (default 21) is how many runs of each side the targets
+at count 30,000,000 and the start-up take, LONG_ROUNDS (default 7) the same
+for the 14.2 GB targets, LARGEST_ROUNDS (default 5, under a minute a run)
+for the largest count. The two sides run in turns, and each ratio is taken
+within a round: every target that compares two sides prints the median of
+its per-round ratios, the lowest and the highest.
 
-A pipe's speed depends on where writer and reader run. On two CPUs the
-writer's own work overlaps the reader's copy, and each waits for the
-other's turn at the pipe; on a virtual machine the host's placement of the
-two CPUs then swings any writer, dd too, between about 2 and 3.5 GB/s for
-tens of seconds at a time, so that a round's ratio mostly shows which side
-met the faster placement. On one CPU they take turns: every cycle the
-writer spends counts in full, and rounds agree within a few per cent. So
-by default the pipe targets run writer and reader together on the last CPU
-of ours, the same for both sides; PIN=two puts them on two CPUs of their
-own, and PIN=none leaves them to the scheduler.
+PIN says where writer and reader of the pipe targets 2, 3, 5 and 8 run.
+By default (none) the scheduler places them, as a shell does for
+`wertetabelle | gzip`: that is how users run the program. PIN=one puts
+both on the last CPU of ours (then target 8 is the one-CPU target and 9
+is left out), PIN=two on two CPUs of their own. Left to the scheduler, a
+round's speed swings with where the two land, for any writer, dd too,
+which is why these targets take many rounds and the median.
 """
 import os
 import platform
@@ -48,22 +53,23 @@ program = os.path.join(build, "wertetabelle")
 baseline = os.path.join(build, "bench", "baseline_tables")
 startup = os.path.join(build, "bench", "startup")
 sink = os.path.join(build, "bench", "sink")
-rounds = int(os.environ.get("ROUNDS", "5"))
+rounds = int(os.environ.get("ROUNDS", "21"))
+long_rounds = int(os.environ.get("LONG_ROUNDS", "7"))
 largest_rounds = int(os.environ.get("LARGEST_ROUNDS", "5"))
 work = tempfile.TemporaryDirectory(prefix="wertetabelle-bench-")
 cpus = sorted(os.sched_getaffinity(0))
-pin = os.environ.get("PIN", "one")
+pin = os.environ.get("PIN", "none")
 if pin not in ("one", "two", "none"):
     sys.exit(f"PIN is one, two or none, not {pin}")
 if pin == "two" and len(cpus) < 2:
     pin = "one"
 
 
-def on_cpu(index):
+def on_cpu(index, placement):
     """For Popen: where the writer (0) or the reader (1) runs; see PIN above."""
-    if pin == "none":
+    if placement == "none":
         return None
-    cpu = cpus[-1 - index] if pin == "two" else cpus[-1]
+    cpu = cpus[-1 - index] if placement == "two" else cpus[-1]
     return lambda: os.sched_setaffinity(0, {cpu})
 
 
@@ -82,16 +88,17 @@ def run(argv, stdin_path=None):
         return time.perf_counter() - start
 
 
-def through(reader, argv, stdin_path=None, nonblocking=False):
+def through(reader, argv, stdin_path=None, nonblocking=False, placement=None):
     """Runs argv with its output on a pipe into `reader`; returns (seconds, reader's output)."""
+    placement = placement or pin
     read_end, write_end = os.pipe()
     os.set_blocking(write_end, not nonblocking)
     with open(stdin_path or os.devnull, "rb") as stdin:
         start = time.perf_counter()
         writer = subprocess.Popen(argv, stdin=stdin, stdout=write_end, stderr=subprocess.DEVNULL,
-                                  preexec_fn=on_cpu(0))
+                                  preexec_fn=on_cpu(0, placement))
         # cat's copy goes to /dev/null; bench/sink reports what it read.
-        consumer = subprocess.Popen(reader, stdin=read_end, preexec_fn=on_cpu(1),
+        consumer = subprocess.Popen(reader, stdin=read_end, preexec_fn=on_cpu(1, placement),
                                     stdout=subprocess.PIPE if reader == [sink] else subprocess.DEVNULL)
         os.close(write_end)
         os.close(read_end)
@@ -112,7 +119,16 @@ def in_turns(count, first, second):
 
 def spread(ratios):
     ratios = sorted(ratios)
-    return statistics.median(ratios), f"median {statistics.median(ratios):.2f}x (best {ratios[-1]:.2f}x, worst {ratios[0]:.2f}x)"
+    median = statistics.median(ratios)
+    return median, f"median {median:.2f}x (lowest {ratios[0]:.2f}x, highest {ratios[-1]:.2f}x)"
+
+
+def into_file(argv, path, stdin_path=None):
+    """Runs argv with its output into a new file at `path`; returns seconds."""
+    with open(stdin_path or os.devnull, "rb") as stdin, open(path, "wb") as out:
+        start = time.perf_counter()
+        subprocess.run(argv, stdin=stdin, stdout=out, check=True)
+        return time.perf_counter() - start
 
 
 def output_size(stdin_path):
@@ -152,7 +168,7 @@ def peak_rss(count):
 
 
 def report(number, what, figure, target, met):
-    print(f"{number}. {what:<44} {figure:<58} target {target:<14} {'met' if met else 'NOT MET'}", flush=True)
+    print(f"{number}. {what:<44} {figure:<64} target {target:<15} {'met' if met else 'NOT MET'}", flush=True)
     return met
 
 
@@ -163,13 +179,9 @@ def dd(size):
 
 
 results = []
-if pin == "one":
-    placement = f"together on CPU {cpus[-1]}"
-elif pin == "two":
-    placement = f"on CPUs {cpus[-1]} and {cpus[-2]}"
-else:
-    placement = "placed by the scheduler"
-print(f"pipe targets: writer and reader {placement}")
+placements = {"one": f"together on CPU {cpus[-1]}", "two": f"on CPUs {cpus[-1]} and {cpus[-2]}",
+              "none": "placed by the scheduler"}
+print(f"pipe targets: writer and reader {placements[pin]}")
 
 count = 30_000_000
 tables_in = input_file(f"{count}\nn\n")
@@ -180,23 +192,44 @@ results.append(report(1, f"into /dev/null, {size / 1e9:.2f} GB",
                       f"{size / statistics.median(ours) / 1e9:.1f} GB/s vs {size / statistics.median(theirs) / 1e9:.1f} GB/s: {ratio:.1f}x",
                       ">= 6x", ratio >= 6))
 
-pipe_in = input_file("300000000\nn\n")
-size = output_size(pipe_in)
-limit, scale = dd(size)
-ours, theirs = in_turns(rounds, lambda: through(["cat"], [program], pipe_in)[0],
-                        lambda: through(["cat"], limit)[0] * scale)
-median, figure = spread([t / o for o, t in zip(ours, theirs)])
-results.append(report(2, f"into a pipe, {size / 1e9:.1f} GB, against dd bs=64K",
-                      f"{size / statistics.median(ours) / 1e9:.2f} GB/s, {figure}", ">= 0.9x median", median >= 0.9))
 
-nonblocking, blocking = in_turns(rounds, lambda: through(["cat"], [program], pipe_in, nonblocking=True)[0],
+def against_dd(number, what, stdin_path, count_of_rounds, target):
+    size = output_size(stdin_path)
+    limit, scale = dd(size)
+    ours, theirs = in_turns(count_of_rounds, lambda: through(["cat"], [program], stdin_path)[0],
+                            lambda: through(["cat"], limit)[0] * scale)
+    median, figure = spread([t / o for o, t in zip(ours, theirs)])
+    results.append(report(number, f"{what}, {size / 1e9:.2f} GB, against dd bs=64K",
+                          f"{size / statistics.median(ours) / 1e9:.2f} GB/s, {figure}", f">= {target}x median",
+                          median >= target))
+    return size
+
+
+against_dd(2, "into a pipe", tables_in, rounds, 0.95)
+pipe_in = input_file("300000000\nn\n")
+size = against_dd(3, "into a pipe", pipe_in, long_rounds, 0.95)
+
+shm = "/dev/shm" if os.path.isdir("/dev/shm") else work.name
+target_file = os.path.join(tempfile.mkdtemp(prefix="wertetabelle-bench-", dir=shm), "tables")
+file_size = output_size(tables_in)
+limit, scale = dd(file_size)
+ours, theirs = in_turns(rounds, lambda: into_file([program], target_file, tables_in),
+                        lambda: into_file(limit, target_file) * scale)
+os.remove(target_file)
+os.rmdir(os.path.dirname(target_file))
+median, figure = spread([t / o for o, t in zip(ours, theirs)])
+results.append(report(4, f"into a file on {shm}, {file_size / 1e9:.2f} GB, against dd",
+                      f"{file_size / statistics.median(ours) / 1e9:.2f} GB/s, {figure}", ">= 0.95x median",
+                      median >= 0.95))
+
+nonblocking, blocking = in_turns(long_rounds, lambda: through(["cat"], [program], pipe_in, nonblocking=True)[0],
                                  lambda: through(["cat"], [program], pipe_in)[0])
 median, figure = spread([b / n for n, b in zip(nonblocking, blocking)])
-results.append(report(3, "into a non-blocking pipe, against blocking",
+results.append(report(5, "into a non-blocking pipe, against blocking",
                       f"{size / statistics.median(nonblocking) / 1e9:.2f} GB/s, {figure}", ">= 0.9x median", median >= 0.9))
 
 large, small = peak_rss(30_000_000), peak_rss(1)
-results.append(report(4, "peak resident memory, count 30,000,000 and 1", f"{large} KiB and {small} KiB",
+results.append(report(6, "peak resident memory, count 30,000,000 and 1", f"{large} KiB and {small} KiB",
                       "<= 4096 KiB", large <= 4096 and abs(large - small) <= 512))
 
 zero_in = input_file("0\nn\n")
@@ -204,25 +237,34 @@ runs = "2000"
 ours, true = in_turns(rounds, lambda: float(subprocess.check_output([startup, runs, zero_in, os.path.abspath(program)])),
                       lambda: float(subprocess.check_output([startup, runs, zero_in, "/bin/true"])))
 ratio = statistics.median(ours) / statistics.median(true)
-results.append(report(5, "start-up, count 0, against /bin/true",
+results.append(report(7, "start-up, count 0, against /bin/true",
                       f"{statistics.median(ours):.0f} us vs {statistics.median(true):.0f} us: {ratio:.2f}x", "<= 1.3x", ratio <= 1.3))
 
 largest_in = input_file("2147483647\nn\n")
 expected_end = (b"\tZahl n = 2147483646 : 0\n\tZahl n = 2147483647 : 0\n"
                 b"\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?Und tschuess ...")
-ours, theirs, ends = [], [], []
-for _ in range(largest_rounds):
-    took, sink_report = through([sink], [program], largest_in)
-    size, _, tail = sink_report.partition(b"\n")
-    size = int(size)
-    ends.append(tail.endswith(expected_end))
-    limit, scale = dd(size)
-    ours.append(took)
-    theirs.append(through([sink], limit)[0] * scale)
-median, figure = spread([t / o for o, t in zip(ours, theirs)])
-results.append(report(6, f"largest count into a pipe, {size / 1e9:.1f} GB",
-                      f"{size / statistics.median(ours) / 1e9:.2f} GB/s, {figure}, end {'right' if all(ends) else 'WRONG'}",
-                      ">= 0.9x median", median >= 0.9 and all(ends)))
+
+
+def largest(number, placement, target):
+    ours, theirs, ends = [], [], []
+    for _ in range(largest_rounds):
+        took, sink_report = through([sink], [program], largest_in, placement=placement)
+        size, _, tail = sink_report.partition(b"\n")
+        size = int(size)
+        ends.append(tail.endswith(expected_end))
+        limit, scale = dd(size)
+        ours.append(took)
+        theirs.append(through([sink], limit, placement=placement)[0] * scale)
+    median, figure = spread([t / o for o, t in zip(ours, theirs)])
+    where = "" if placement == pin else ", one CPU"
+    results.append(report(number, f"largest count into a pipe{where}, {size / 1e9:.1f} GB",
+                          f"{size / statistics.median(ours) / 1e9:.2f} GB/s, {figure}, end {'right' if all(ends) else 'WRONG'}",
+                          f">= {target}x median", median >= target and all(ends)))
+
+
+largest(8, pin, 0.95 if pin == "one" else 0.9)
+if pin != "one":
+    largest(9, "one", 0.95)
 
 work.cleanup()
 print("all targets met" if all(results) else "some targets not met")

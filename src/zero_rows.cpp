@@ -6,15 +6,16 @@
 
 #include "rows.h"
 
-// How it works: a block of 10^4 rows whose indices share all but their last four digits moves on to the
-// next 10^4 by rewriting only the digits the carry changed; it is rebuilt where the index gains a digit.
-// At 240 KB the block yields several whole output buffers' worth, which go to the stream straight from
-// it; only its two ends are copied through the output buffer. Into a pipe, blocks of 10^3 rows copied
-// through the buffer throughout measured as fast, and into a file or /dev/null slower by the copy.
+// How it works: a block of 10^3 rows whose indices share all but their last three digits moves on to the
+// next 10^3 by rewriting only the digits the carry changed; it is rebuilt where the index gains a digit.
+// The block (24 KB) is copied through the output buffer. Blocks of 10^4 rows (240 KB), whose whole
+// buffers went out straight from the block, spared that copy into a file, but into a pipe whose reader
+// runs on another CPU they fell to about 0.8 of dd: the larger block competes with the reader's copy for
+// the cache. 10^2 rows measured as fast as 10^3 into a pipe, and slower into a file.
 namespace {
 
-constexpr std::size_t low_digits = 4;
-constexpr std::int64_t block_rows = 10000;
+constexpr std::size_t low_digits = 3;
+constexpr std::int64_t block_rows = 1000;
 // A row but for its index: the value is "0".
 constexpr std::size_t zero_row_frame = row_start.size() + row_separator.size() + 1 + row_end.size();
 constexpr std::size_t zero_row_size = zero_row_frame + 10;  // the index has ten digits at most
@@ -24,7 +25,7 @@ struct Block {
     std::size_t row_size = 0;
     std::int64_t rows = 0;  // how many rows are formatted
     std::size_t upper_size = 0;
-    char upper[16] = {};  // the index digits above the lowest four, as in every row
+    char upper[16] = {};  // the index digits above the lowest three, as in every row
     // The last row is formatted with the room that format_row asks for.
     char text[(block_rows - 1) * zero_row_size + max_row_size];
 };

@@ -89,7 +89,7 @@ run_case "empty input" ''
 run_case "end after j" '4\nj\n'
 run_case "wrap rows" '40\nn\n'
 run_case "2^31" '2147483648\nn\n'
-# Past row 34 the rows come from blocks of 10,000 formatted once with CR LF:
+# Past row 34 the rows come from blocks of 1,000 formatted once with CR LF:
 # block edges, and the index gaining a digit at 100000.
 run_case "zero rows" '123456\nn\n'
 

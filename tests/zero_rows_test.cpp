@@ -61,7 +61,7 @@ TEST(ZeroRowsOnAFailedOutput, StopAtTheFirstFailedWrite) {
 
 // A disk that fills up while a block goes out: the bytes before are the
 // right ones, and the rest of the block is dropped, not buffered. Rooms
-// within the plain rows, in a block's first whole buffer and in its last.
+// within the plain rows, inside a block and at buffer edges further on.
 TEST(ZeroRowsOnAFailedOutput, KeepWhatTheDiskTookWhenItFillsUp) {
     const std::string plain = plain_rows(34, 100000, zero);
     for (const std::size_t room : {100000, 300000, 360000, 430000, 1000000}) {
