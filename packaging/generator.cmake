@@ -26,18 +26,21 @@ else()
   endif()
 endif()
 
-# Every file in a package carries the time of the last commit (or, outside a
-# git checkout, the release day), so that packaging the same commit again,
-# anywhere and at any time, gives the same bytes.
+# Every file in a package carries the time of the last commit, so that
+# packaging the same commit again, anywhere and at any time, gives the same
+# bytes: from git in a checkout, and in the source archive from the file
+# that git archive filled in.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(epoch 1797897600)  # 2026-12-22, the day of release 1.0.0
+  file(READ ${CPACK_WERTETABELLE_SOURCE_DIR}/packaging/source-date-epoch epoch)
+  string(STRIP "${epoch}" epoch)
   find_program(GIT git)
-  if(GIT AND EXISTS ${CPACK_WERTETABELLE_SOURCE_DIR}/.git)
+  if(NOT epoch MATCHES "^[0-9]+$" AND GIT AND EXISTS ${CPACK_WERTETABELLE_SOURCE_DIR}/.git)
     execute_process(COMMAND ${GIT} -C ${CPACK_WERTETABELLE_SOURCE_DIR} log -1 --format=%ct
-                    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
-    if(NOT failed AND commit_time)
-      set(epoch ${commit_time})
-    endif()
+                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  if(NOT epoch MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "No time for the package's files: neither a git checkout nor a source archive."
+                        " Set SOURCE_DATE_EPOCH (seconds since 1970).")
   endif()
   set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 endif()
