@@ -1,49 +1,101 @@
 #!/usr/bin/env bash
 # usage: packaging/release.sh [OUT_DIR]   (default: release)
 #
-# Makes the packages of the commit checked out here, twice: each time in a
-# fresh clone in a folder of its own, for Linux on x86-64 and arm64 and for
-# Windows, a few seconds apart. Fails unless both times give the same bytes;
-# then copies the packages and one SHA256SUMS over all of them into OUT_DIR.
-# Needs g++, g++-aarch64-linux-gnu with libc6:arm64, g++-mingw-w64-x86-64
-# and dpkg-dev (see the README).
+# Makes the release of the commit checked out here: the source archive
+# (git archive: the tracked files under wertetabelle-VERSION/, with the
+# commit's time), and the packages, twice: once in a fresh clone, and a few
+# seconds later from the source archive unpacked in another folder, where
+# there is no git. Fails unless both give the same bytes; then puts the
+# source archive, the packages, BUILDINFO (the tools that made them) and
+# SHA256SUMS over all of them into OUT_DIR.
+#
+# Refuses to start, naming the file, when the work tree is not clean or when
+# the top entry of a changelog names another version than CMakeLists.txt.
+# Needs g++, g++-aarch64-linux-gnu with libc6:arm64, g++-arm-linux-gnueabihf
+# with libc6:armhf, g++-mingw-w64-x86-64, dpkg-dev and rpm (see the README).
 set -euo pipefail
 top=$(git rev-parse --show-toplevel)
 out=$(realpath -m "${1:-release}")
+refuse() { echo "release.sh: $*; no release made" >&2; exit 1; }
+
+if [ -n "$(git -C "$top" status --porcelain)" ]; then
+  refuse "the work tree is not clean: $(git -C "$top" status --porcelain | head -5 | tr '\n' ' ')"
+fi
+version=$(sed -n 's/^project(wertetabelle VERSION \([0-9][0-9.]*\) .*/\1/p' "$top/CMakeLists.txt")
+[ -n "$version" ] || refuse "CMakeLists.txt names no VERSION in its project() line"
+check_version() { # file, the version its top entry names
+  [ "$2" = "$version" ] || refuse "the top entry of $1 is for version ${2:-(none found)}, CMakeLists.txt says $version"
+}
+check_version CHANGELOG.md "$(sed -n 's/^## \([0-9][0-9.]*\) .*/\1/p' "$top/CHANGELOG.md" | head -1)"
+check_version packaging/debian/changelog "$(sed -n '1s/^wertetabelle (\([^)]*\)).*/\1/p' "$top/packaging/debian/changelog")"
+check_version packaging/rpm/changelog "$(sed -n '1s/.* - \([0-9][0-9.]*\)-[0-9]*$/\1/p' "$top/packaging/rpm/changelog")"
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-if [ -n "$(git -C "$top" status --porcelain --untracked-files=no)" ]; then
-  echo "note: uncommitted changes are not in the release, only the commit $(git -C "$top" rev-parse --short HEAD)"
-fi
+source_archive=wertetabelle-$version.tar.gz
+# git archive gives every entry the commit's time, owner root and the tree's
+# order; gzip -n leaves out the name and time of the archive itself.
+git -C "$top" archive --format=tar --prefix="wertetabelle-$version/" HEAD | gzip -n -9 > "$work/$source_archive"
 
-package_all() { # folder
-  git clone -q "$top" "$1"
+package_all() { # source folder
   local kind
-  for kind in linux arm64 windows; do
+  for kind in linux arm64 armhf windows; do
     local options=(-DBUILD_TESTING=OFF -DWERTETABELLE_BENCH=OFF)
     case $kind in
       arm64) options+=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake) ;;
+      armhf) options+=(-DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake) ;;
       windows) options+=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake) ;;
     esac
-    cmake -S "$1" -B "$1/build-$kind" "${options[@]}" >"$1/build-$kind.log" 2>&1 &&
-      cmake --build "$1/build-$kind" -j --target package >>"$1/build-$kind.log" 2>&1 ||
+    (cd "$1" && cmake -S . -B "build-$kind" "${options[@]}" >"build-$kind.log" 2>&1 &&
+      cmake --build "build-$kind" -j --target package >>"build-$kind.log" 2>&1) ||
       { cat "$1/build-$kind.log"; return 1; }
   done
   cat "$1"/build-*/SHA256SUMS | sort -k2 > "$1/SHA256SUMS"
 }
 
+git clone -q "$top" "$work/first"
 package_all "$work/first"
 sleep 2
-package_all "$work/second/in/another/folder"
-if ! cmp -s "$work/first/SHA256SUMS" "$work/second/in/another/folder/SHA256SUMS"; then
-  echo "FAILED: two builds of one commit differ:"
-  diff "$work/first/SHA256SUMS" "$work/second/in/another/folder/SHA256SUMS"
+mkdir -p "$work/second/in/another/folder"
+tar -xzf "$work/$source_archive" -C "$work/second/in/another/folder"
+second=$work/second/in/another/folder/wertetabelle-$version
+package_all "$second"
+if ! cmp -s "$work/first/SHA256SUMS" "$second/SHA256SUMS"; then
+  echo "FAILED: the packages from a clone and from the source archive differ:"
+  diff "$work/first/SHA256SUMS" "$second/SHA256SUMS"
   exit 1
 fi
+# The same commit archived again gives the same bytes too.
+git -C "$work/first" archive --format=tar --prefix="wertetabelle-$version/" HEAD | gzip -n -9 |
+  cmp -s - "$work/$source_archive" || { echo "FAILED: two source archives of one commit differ"; exit 1; }
+
+# What made the packages: to get the same bytes again, build with the same.
+{
+  echo "wertetabelle $version, commit $(git -C "$top" rev-parse HEAD)"
+  echo "SOURCE_DATE_EPOCH=$(git -C "$top" log -1 --format=%ct)"
+  echo "Built on $(. /etc/os-release && echo "$PRETTY_NAME") $(uname -m)."
+  echo "Compilers:"
+  for compiler in g++ aarch64-linux-gnu-g++ arm-linux-gnueabihf-g++ x86_64-w64-mingw32-g++; do
+    echo "  $compiler: $("$compiler" --version | head -1)"
+  done
+  echo "Packages:"
+  dpkg-query -W -f '  ${Package}:${Architecture} ${Version}\n' cmake dpkg dpkg-dev gzip git rpm \
+    g++-12 binutils libc6-dev libstdc++-12-dev \
+    g++-12-aarch64-linux-gnu binutils-aarch64-linux-gnu libc6-dev-arm64-cross \
+    g++-12-arm-linux-gnueabihf binutils-arm-linux-gnueabihf libc6-dev-armhf-cross \
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 \
+    mingw-w64-x86-64-dev libc6:arm64 libc6:armhf 2>/dev/null | sort
+} > "$work/BUILDINFO"
+
+# Into OUT_DIR; SHA256SUMS lists only this release's files, whatever else
+# the folder holds.
 mkdir -p "$out"
-cut -d' ' -f3 "$work/first/SHA256SUMS" | while read -r name; do
+names=("$source_archive" BUILDINFO $(cut -d' ' -f3 "$work/first/SHA256SUMS"))
+cp "$work/$source_archive" "$work/BUILDINFO" "$out/"
+for name in "${names[@]:2}"; do
   cp "$work"/first/build-*/"$name" "$out/"
 done
-cp "$work/first/SHA256SUMS" "$out/"
+(cd "$out" && sha256sum -- "${names[@]}" | sort -k2 > "$work/SHA256SUMS")
+mv "$work/SHA256SUMS" "$out/SHA256SUMS"
 (cd "$out" && sha256sum -c SHA256SUMS)
-echo "reproducible: both builds gave the same bytes; the release is in $out"
+echo "reproducible: a clone and the source archive gave the same bytes; the release is in $out"

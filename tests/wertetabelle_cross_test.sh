@@ -183,6 +183,14 @@ elif (cd "$build" && cmake --build . --target package >/dev/null 2>&1); then
       grep -qx "wertetabelle-[0-9.]*-windows-x86_64/$file" <<<"$contents"
       result "zip holds $file" $? "holds: $contents"
     done
+    # Notepad and every other Windows editor take CR LF line ends.
+    for file in LIESMICH.txt LICENSE.txt; do
+      python3 -c 'import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+text = z.read(next(n for n in z.namelist() if n.endswith("/" + sys.argv[2])))
+sys.exit(not (text.count(b"\n") > 0 and text.count(b"\n") == text.count(b"\r\n")))' "$zip" "$file"
+      result "$file in the zip has CR LF line ends" $? "bare LF or CR found"
+    done
   else
     info=$(dpkg-deb --info "$build"/wertetabelle_*_"$package".deb)
     grep -q "^ Architecture: $package\$" <<<"$info" && grep -q '^ Depends: libc6 (>= ' <<<"$info"

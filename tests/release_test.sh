@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# usage: tests/release_test.sh
+#
+# packaging/release.sh refuses to make a release, before it builds anything,
+# when the work tree is not clean or when the top entry of a changelog names
+# another version than CMakeLists.txt; it exits non-zero and names the file.
+# Each case runs in a clone of this checkout's commit, changed for the case.
+# Skips (status 77) outside a git checkout, as in the source archive.
+set -u
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+[ -e "$source_dir/.git" ] && command -v git >/dev/null || { echo "SKIPPED: not a git checkout"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+refuses() { # case, the file the message must name, command that changes the clone
+  rm -rf "$work/clone"
+  git clone -q "$source_dir" "$work/clone"
+  (cd "$work/clone" && git config user.email test@example.org && git config user.name test && eval "$3")
+  local message status
+  message=$(cd "$work/clone" && bash packaging/release.sh "$work/out" 2>&1)
+  status=$?
+  if [ "$status" = 0 ] || ! grep -q "$2" <<<"$message" || [ -e "$work/out" ]; then
+    echo "FAILED: $1: status $status, wrote ${work}/out: $([ -e "$work/out" ] && echo yes || echo no): $message"
+    failed=1
+  else
+    echo "checked: $1: refused, naming $2"
+  fi
+}
+
+bump='sed -i "s/^project(wertetabelle VERSION [0-9.]*/project(wertetabelle VERSION 9.9.9/" CMakeLists.txt'
+refuses "only CMakeLists.txt raised" CHANGELOG.md "$bump && git commit -qam bump"
+refuses "the Debian changelog left behind" packaging/debian/changelog \
+  "$bump && sed -i 's/^## [0-9.]* /## 9.9.9 /' CHANGELOG.md && git commit -qam bump"
+refuses "the RPM changelog left behind" packaging/rpm/changelog \
+  "$bump && sed -i 's/^## [0-9.]* /## 9.9.9 /' CHANGELOG.md &&
+   sed -i '1s/^wertetabelle ([^)]*)/wertetabelle (9.9.9)/' packaging/debian/changelog && git commit -qam bump"
+refuses "a changed file not committed" "not clean" "echo >> README.md"
+refuses "a new file not committed" "not clean" "touch notes.txt"
+exit "$failed"
