@@ -11,6 +11,7 @@ include(GNUInstallDirs)
 # The day of the release, for the manual pages: from the top entry of
 # CHANGELOG.md, "## VERSION (YYYY-MM-DD)".
 file(STRINGS ${CMAKE_SOURCE_DIR}/CHANGELOG.md release_entry REGEX "^## [0-9]" LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md)
 string(REGEX MATCH "[0-9]+-[0-9]+-[0-9]+" WERTETABELLE_DATE "${release_entry}")
 
 if(WIN32)

@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 
 refuses() { # case, the file the message must name, command that changes the clone
-  rm -rf "$work/clone"
+  rm -rf "$work/clone" "$work/out"
   git clone -q "$source_dir" "$work/clone"
   (cd "$work/clone" && git config user.email test@example.org && git config user.name test && eval "$3")
   local message status

@@ -158,6 +158,13 @@ else
   dynamic=$(readelf -d "$build/wertetabelle")
   grep -q 'BIND_NOW' <<<"$dynamic" && readelf -l "$build/wertetabelle" | grep -q GNU_RELRO
   result "read-only relocations, bound at start" $? "$dynamic"
+  if command -v hardening-check >/dev/null; then
+    # It cannot disassemble a foreign processor's code; that check is not one of these.
+    hardening=$(hardening-check "$build/wertetabelle" 2>/dev/null || true)
+    grep -q '^ Stack protected: yes' <<<"$hardening" &&
+      grep -qE '^ Fortify Source functions: (yes|unknown)' <<<"$hardening"
+    result "stack protector and fortify" $? "$hardening"
+  fi
 fi
 
 check_static() { # path of a static program
