@@ -29,11 +29,15 @@ void place(int from, int target) {
     }
 }
 
-}  // namespace
-
-pid_t start_program(int in, int out, int err, const std::vector<std::string>& args, bool terminal) {
+std::vector<std::string> program_with(const std::vector<std::string>& args) {
     std::vector<std::string> words{WERTETABELLE_PROGRAM};
     words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
+// Starts the command `words` (a path and its arguments) with the given
+// standard streams; see start_program.
+pid_t start_command(int in, int out, int err, std::vector<std::string> words, bool terminal) {
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -63,6 +67,27 @@ pid_t start_program(int in, int out, int err, const std::vector<std::string>& ar
         _exit(127);
     }
     return pid;
+}
+
+// Runs `words` with standard input from a file holding `input` and standard
+// output and error into files.
+Finished run_on_files(std::string_view input, std::vector<std::string> words) {
+    TempFile in(input);
+    TempFile out;
+    TempFile err;
+    const int fds[3] = {in.open_for_reading(), out.open_for_writing(), err.open_for_writing()};
+    const pid_t pid = start_command(fds[0], fds[1], fds[2], std::move(words), false);
+    for (int fd : fds) {
+        close(fd);
+    }
+    const int status = wait_for_exit(pid);
+    return {status, read_file(out.path), read_file(err.path)};
+}
+
+}  // namespace
+
+pid_t start_program(int in, int out, int err, const std::vector<std::string>& args, bool terminal) {
+    return start_command(in, out, err, program_with(args), terminal);
 }
 
 int wait_for_exit(pid_t pid, int seconds) {
@@ -219,34 +244,9 @@ pid_t start_into_pipe(const TempFile& input, int out, const TempFile& errors) {
 }
 
 Finished run_script(const char* script, std::string_view input) {
-    TempFile in(input);
-    TempFile out;
-    TempFile err;
-    const int fds[3] = {in.open_for_reading(), out.open_for_writing(), err.open_for_writing()};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (int target = 0; target < 3; ++target) {
-            dup2(fds[target], target);
-        }
-        execl("/bin/sh", "sh", "-c", script, WERTETABELLE_PROGRAM, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    for (int fd : fds) {
-        close(fd);
-    }
-    const int status = wait_for_exit(pid);
-    return {status, read_file(out.path), read_file(err.path)};
+    return run_on_files(input, {"/bin/sh", "-c", script, WERTETABELLE_PROGRAM});
 }
 
 Finished run_with_input(std::string_view input, const std::vector<std::string>& args) {
-    TempFile in(input);
-    TempFile out;
-    TempFile err;
-    const int fds[3] = {in.open_for_reading(), out.open_for_writing(), err.open_for_writing()};
-    const pid_t pid = start_program(fds[0], fds[1], fds[2], args);
-    for (int fd : fds) {
-        close(fd);
-    }
-    const int status = wait_for_exit(pid);
-    return {status, read_file(out.path), read_file(err.path)};
+    return run_on_files(input, program_with(args));
 }
