@@ -88,7 +88,4 @@ bool read_answer(Input& in, unsigned char& answer) {
 
 void skip_byte(Input& in) { next_byte(in); }
 
-void give_back_unread(Input& in) {
-    give_back_input(in.fd, in.buffer, in.end, in.next);
-    in.next = in.end;
-}
+void give_back_unread(Input& in) { give_back_input(in.fd, in.buffer, in.end, in.next); }

@@ -37,8 +37,10 @@ bool write_output(int fd, const char* data, std::size_t size);
 
 // Once, at the end of the run. The last read brought `size` bytes into
 // `buffer`, and the program used only the first `used` of them: where the
-// stream can go back (a file), its offset moves back to just after the last
-// byte used, so that the next reader of the same open file starts there. A
-// pipe or a terminal keeps what was read ahead, and where the offset cannot
-// be found exactly it stays where it is.
+// stream can go back (a file on disk), its offset moves back to just after
+// the last byte used, so that the next reader of the same open file starts
+// there. A pipe or a terminal keeps what was read ahead; where the offset
+// cannot be found exactly, or another reader of the same open file has moved
+// it since the last read, it stays where it is, so that no byte reaches two
+// readers.
 void give_back_input(int fd, const char* buffer, std::size_t size, std::size_t used);

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <climits>
 #include <cstdio>
@@ -7,27 +8,109 @@
 #include "stream.h"
 
 // The C runtime's own descriptors: _read keeps standard input's text mode (CR
-// LF arrives as a line feed, Ctrl+Z at a console ends input), and _write on
-// the binary standard output hands each buffer to the system as it is.
+// LF arrives as a line feed, Ctrl+Z ends input), and _write on the binary
+// standard output hands each buffer to the system as it is.
 
 namespace {
 
-// Where in the file the last read of standard input began, or -1 where the
-// stream has no position (a pipe, a console).
-__int64 last_read_start = -1;
+// Standard input as a file on disk: where its first read began and how many
+// bytes text mode has handed out since. Nothing seeks between reads, since a
+// seek makes the runtime forget that a Ctrl+Z ended the file. A pipe or a
+// console has no offset to ask for (-1).
+bool input_kind_known = false;
+__int64 first_read_start = -1;
+unsigned long long handed_out = 0;
 
-// Room for the file's own bytes behind one read: at most two for each byte
-// handed out (CR LF), and the line feed the runtime looks ahead for.
-char file_bytes[2 * 4096 + 2];
+// The file's own bytes from `first_read_start` on, read in binary mode and
+// translated as text mode does: CR LF becomes a line feed, a Ctrl+Z ends.
+struct TextModeBytes {
+    int fd;
+    __int64 offset;  // in the file, of the next raw byte not yet translated
+    char raw[4096 + 1];
+    int size = 0;
+    int at = 0;
+
+    // The raw byte `ahead` places on, or -1 at the end of the file.
+    int peek(int ahead) {
+        if (at + ahead >= size) {
+            // Keep what is left, so that a CR at the end of a read sees its line feed.
+            const int left = size - at;
+            for (int i = 0; i < left; ++i) {
+                raw[i] = raw[at + i];
+            }
+            at = 0;
+            size = left;
+            const int got = _read(fd, raw + size, static_cast<unsigned>(sizeof raw - static_cast<unsigned>(size)));
+            size += got > 0 ? got : 0;
+            if (ahead >= size) {
+                return -1;
+            }
+        }
+        return static_cast<unsigned char>(raw[at + ahead]);
+    }
+
+    // The next byte as text mode hands it out, or -1 at the end (a Ctrl+Z).
+    int next() {
+        const int byte = peek(0);
+        if (byte < 0 || byte == '\x1a') {
+            return -1;
+        }
+        const int step = byte == '\r' && peek(1) == '\n' ? 2 : 1;
+        at += step;
+        offset += step;
+        return step == 2 ? '\n' : byte;
+    }
+};
+
+// Whether the file's offset `end` is where the reads left it, with `text`
+// just past the last byte they handed out: there, on a CR that the runtime
+// kept back for the line feed it looks for, or anywhere within the read that
+// met a Ctrl+Z. Anywhere else another reader of the same open file has moved it.
+bool left_by_the_reads(TextModeBytes& text, __int64 end, std::size_t read_size) {
+    const int byte = text.peek(0);
+    return end == text.offset || (byte == '\r' && end == text.offset + 1) ||
+           (byte == '\x1a' && end > text.offset && end <= text.offset + static_cast<__int64>(read_size));
+}
+
+// The file offset just after the first `used` of all bytes handed out, or -1
+// unless the file's bytes, translated again, end with exactly the last read's
+// `size` bytes in `buffer` (a file that changed meanwhile gives nothing back)
+// and the offset `end` is still where the reads left it.
+__int64 offset_of_used(int fd, const char* buffer, std::size_t size, std::size_t used, __int64 end) {
+    TextModeBytes text{fd, first_read_start, {}};
+    const unsigned long long last_read_begins = handed_out - size;
+    __int64 offset = -1;
+    for (unsigned long long index = 0; index < handed_out; ++index) {
+        if (index == last_read_begins + used) {
+            offset = text.offset;
+        }
+        const int byte = text.next();
+        if (byte < 0 || (index >= last_read_begins && buffer[index - last_read_begins] != static_cast<char>(byte))) {
+            return -1;
+        }
+    }
+    return left_by_the_reads(text, end, sizeof TextModeBytes::raw - 1) ? offset : -1;
+}
 
 }  // namespace
 
 void prepare_standard_streams() { (void)_setmode(standard_output, _O_BINARY); }
 
 std::size_t read_input(int fd, char* buffer, std::size_t size) {
-    last_read_start = _telli64(fd);
+    if (!input_kind_known) {
+        input_kind_known = true;
+        // The runtime leaves _telli64 undefined on a pipe or a console.
+        const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+        if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK) {
+            first_read_start = _telli64(fd);
+        }
+    }
     const int got = _read(fd, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (got <= 0) {
+        return 0;
+    }
+    handed_out += static_cast<unsigned>(got);
+    return static_cast<std::size_t>(got);
 }
 
 bool write_output(int fd, const char* data, std::size_t size) {
@@ -42,48 +125,19 @@ bool write_output(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// Text mode handed out fewer bytes than the file holds, so the offset to go
-// back to is found in the file's own bytes: the last read's bytes are read
-// again in binary mode and translated as the runtime does (CR LF to a line
-// feed, a Ctrl+Z as the end). Only if that gives exactly what the read handed
-// out is the offset moved; anything else (a file that changed meanwhile)
-// leaves it where the read left it.
+// Text mode hands out fewer bytes than the file holds, so the offset to go
+// back to is found by translating the file's bytes again from where the first
+// read began; where that fails, the offset stays where the reads left it.
 void give_back_input(int fd, const char* buffer, std::size_t size, std::size_t used) {
-    if (used >= size || last_read_start < 0) {
+    if (used >= size || first_read_start < 0 || size > handed_out) {
         return;
     }
     const __int64 end = _telli64(fd);
-    if (end < last_read_start || end - last_read_start > static_cast<__int64>(sizeof file_bytes) ||
-        _lseeki64(fd, last_read_start, SEEK_SET) != last_read_start) {
+    if (end < first_read_start || _lseeki64(fd, first_read_start, SEEK_SET) != first_read_start) {
         return;
     }
-    const unsigned length = static_cast<unsigned>(end - last_read_start);
     const int mode = _setmode(fd, _O_BINARY);
-    const int got = _read(fd, file_bytes, length);
+    const __int64 offset = offset_of_used(fd, buffer, size, used, end);
     (void)_setmode(fd, mode);
-
-    bool exact = got == static_cast<int>(length);
-    std::size_t at = 0;  // in the file's bytes
-    std::size_t handed_out = 0;
-    std::size_t offset_used = 0;
-    // A Ctrl+Z ends a text-mode read: the file's bytes from there on were
-    // never handed out.
-    while (exact && at < length && file_bytes[at] != '\x1a') {
-        if (handed_out == used) {
-            offset_used = at;
-        }
-        if (handed_out == size) {
-            // All handed out: what may be left is a CR that the runtime kept
-            // back, as its line feed comes with the next read.
-            exact = at + 1 == length && file_bytes[at] == '\r';
-            break;
-        }
-        const bool crlf = file_bytes[at] == '\r' && at + 1 < length && file_bytes[at + 1] == '\n';
-        const char byte = crlf ? '\n' : file_bytes[at];
-        exact = buffer[handed_out] == byte;
-        at += crlf ? 2 : 1;
-        ++handed_out;
-    }
-    exact = exact && handed_out == size;
-    (void)_lseeki64(fd, exact ? last_read_start + static_cast<__int64>(offset_used) : end, SEEK_SET);
+    (void)_lseeki64(fd, offset >= 0 ? offset : end, SEEK_SET);
 }

@@ -130,30 +130,35 @@ bool asleep(pid_t pid) {
     return !fields.empty() && fields[0] == "S";
 }
 
-bool waits_for_input(pid_t pid, int seconds) {
-    // /proc/PID/syscall starts with the number of the system call the process
-    // is in and its first argument: read(0, ...) means it waits, and so does
-    // poll where standard input came non-blocking. A program that spins on
-    // a non-blocking read would pass through the same calls, so it must also
-    // be asleep in them.
+namespace {
+
+// Ended, and a zombie not yet reaped.
+bool has_ended(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// True once the child sleeps in a call on descriptor `fd` (its number and
+// first argument lead /proc/PID/syscall), or in poll, where a non-blocking
+// stream has it wait. A program that spins on a non-blocking descriptor
+// passes through the same calls, so it must also be asleep in them.
+bool sleeps_in(pid_t pid, long call_number, int fd, int seconds) {
     const std::string base = "/proc/" + std::to_string(pid);
-    const std::string reading = std::to_string(SYS_read) + " 0x0 ";
+    char on_fd[64];
+    std::snprintf(on_fd, sizeof on_fd, "%ld 0x%x ", call_number, fd);
+    const std::string in_call = on_fd;
     const std::string polling = std::to_string(SYS_poll) + " ";
     const auto deadline = deadline_in(seconds);
     while (Clock::now() < deadline) {
-        // Ended (a zombie not yet reaped) means it will never wait again.
-        siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-            info.si_pid == pid) {
+        // Ended means it will never wait again.
+        if (has_ended(pid)) {
             return false;
         }
         const std::string call = read_file(base + "/syscall");
         const std::string stat = read_file(base + "/stat");
         const std::size_t state = stat.rfind(") ");
         const bool asleep = state != std::string::npos && stat.compare(state, 3, ") S") == 0;
-        if (asleep &&
-            (call.compare(0, reading.size(), reading) == 0 ||
-             call.compare(0, polling.size(), polling) == 0) &&
+        if (asleep && (call.starts_with(in_call) || call.starts_with(polling)) &&
             read_file(base + "/syscall") == call) {
             return true;
         }
@@ -162,10 +167,35 @@ bool waits_for_input(pid_t pid, int seconds) {
     return false;
 }
 
-long long finished_reads(pid_t pid) {
+}  // namespace
+
+bool waits_for_input(pid_t pid, int seconds) { return sleeps_in(pid, SYS_read, 0, seconds); }
+
+bool waits_to_write(pid_t pid, int seconds) { return sleeps_in(pid, SYS_write, 1, seconds); }
+
+namespace {
+
+long long io_count(pid_t pid, const std::string& field) {
     const std::string io = read_file("/proc/" + std::to_string(pid) + "/io");
-    const std::size_t at = io.find("syscr: ");
-    return at == std::string::npos ? 0 : std::atoll(io.c_str() + at + 7);
+    const std::size_t at = io.find(field + ": ");
+    return at == std::string::npos ? 0 : std::atoll(io.c_str() + at + field.size() + 2);
+}
+
+}  // namespace
+
+long long finished_reads(pid_t pid) { return io_count(pid, "syscr"); }
+
+long long finished_writes(pid_t pid) { return io_count(pid, "syscw"); }
+
+bool ended_unreaped(pid_t pid, int seconds) {
+    const auto deadline = deadline_in(seconds);
+    while (Clock::now() < deadline) {
+        if (has_ended(pid)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
 }
 
 void read_until(int fd, std::string& text, std::size_t size, int seconds) {

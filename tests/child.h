@@ -22,13 +22,23 @@ int wait_for_exit(pid_t pid, int seconds = 60);
 // for the user; false if it has ended or does not get there in `seconds`.
 bool waits_for_input(pid_t pid, int seconds = 60);
 
+// True once the child sits in a write to its standard output that waits for
+// room, as into a full pipe.
+bool waits_to_write(pid_t pid, int seconds = 60);
+
 // The CPU time the child has used so far, in clock ticks, and whether it is
 // asleep (waiting in a system call) right now.
 long long cpu_ticks(pid_t pid);
 bool asleep(pid_t pid);
 
-// How many reads the child has finished so far (0 once it has ended).
+// How many reads and writes the child has made so far; still known once it
+// has ended, until it is reaped.
 long long finished_reads(pid_t pid);
+long long finished_writes(pid_t pid);
+
+// Waits up to `seconds` for the child to end, leaving it to be reaped by
+// wait_for_exit; true if it ended.
+bool ended_unreaped(pid_t pid, int seconds = 60);
 
 // Reads from `fd` until `text` holds `size` bytes, the stream ends or
 // `seconds` pass.

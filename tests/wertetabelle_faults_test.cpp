@@ -2,33 +2,24 @@
 // it always ends, with status 0 and nothing on standard error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "child.h"
+#include "expected.h"
 
 namespace {
-
-const std::string prompt = "\nGeben Sie die Anzahl der Werte ein, die berechnet werden sollen.\t";
-const std::string goodbye = "Und tschuess ...";
-
-bool exited_cleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-
-bool starts_with(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
-
-bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 TEST(InputThatEnds, AnywhereInTwoPassesEndsAtOnceWithTheFarewell) {
     const std::string dialogue = "12\nj \n -3 x\nn\n\n";
     for (std::size_t cut = 0; cut <= dialogue.size(); ++cut) {
         const Finished run = run_with_input(dialogue.substr(0, cut));
         EXPECT_TRUE(exited_cleanly(run.status)) << "cut after " << cut;
-        EXPECT_TRUE(starts_with(run.output, prompt)) << "cut after " << cut;
-        EXPECT_TRUE(ends_with(run.output, goodbye)) << "cut after " << cut;
+        EXPECT_TRUE(run.output.starts_with(prompt)) << "cut after " << cut;
+        EXPECT_TRUE(run.output.ends_with(goodbye)) << "cut after " << cut;
         EXPECT_EQ(run.errors, "") << "cut after " << cut;
     }
 }
@@ -60,21 +51,34 @@ TEST(BrokenInput, EndsTheDialogueAtTheFirstRead) {
     }
 }
 
+// A file sealed against writing refuses every write with an error that no
+// wait or retry mends.
+int sealed_file() {
+    const int fd = memfd_create("sealed", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE);
+    return fd;
+}
+
+int open_output(const std::string& target) {
+    if (target == "closed") {
+        return -1;
+    }
+    return target == "sealed" ? sealed_file() : open(target.c_str(), O_WRONLY | O_CLOEXEC);
+}
+
 // Output that cannot be written from the start: the dialogue goes on, quietly,
 // to its end.
 TEST(BrokenOutput, FullDiskOrClosedOutputStillEndsWithStatusZero) {
-    for (const char* target : {"/dev/full", "closed"}) {
+    for (const char* target : {"/dev/full", "closed", "sealed"}) {
         for (const char* input : {"1\nn\n", "2147483647\nj\n2147483647\nn\n"}) {
             TempFile in(input);
             TempFile err;
-            const int fds[3] = {in.open_for_reading(),
-                                std::string(target) == "closed" ? -1 : open(target, O_WRONLY | O_CLOEXEC),
-                                err.open_for_writing()};
+            const int fds[3] = {in.open_for_reading(), open_output(target), err.open_for_writing()};
             const pid_t pid = start_program(fds[0], fds[1], fds[2]);
             for (int fd : fds) {
                 close(fd);
             }
-            EXPECT_TRUE(exited_cleanly(wait_for_exit(pid))) << target << " " << input;
+            EXPECT_TRUE(exited_cleanly(wait_for_exit(pid, 10))) << target << " " << input;
             EXPECT_EQ(read_file(err.path), "") << target;
         }
     }
@@ -99,14 +103,34 @@ TEST(BrokenOutput, AReaderThatGoesAwayAtAnyPointEndsNothing) {
     }
 }
 
+// Tables that nobody can see are not computed: a thousand passes of the
+// largest count end as soon as the reader has gone, where computing them
+// would take many minutes.
+TEST(BrokenOutput, NoTableWorkGoesOnOnceTheReaderHasGone) {
+    std::string input;
+    for (int pass = 0; pass < 1000; ++pass) {
+        input += "2147483647\nj\n";
+    }
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    TempFile in(input);
+    TempFile err;
+    const pid_t pid = start_into_pipe(in, out[1], err);
+    std::string first;
+    read_until(out[0], first, 1000000);
+    close(out[0]);
+    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid, 10))) << "still at work 10 s after the reader went away";
+    EXPECT_EQ(read_file(err.path), "");
+}
+
 // Output that fails from the first byte still leaves the dialogue to run its
 // course: the program reads on and waits at the end, as it would otherwise.
 TEST(BrokenOutput, TheFinalWaitStillWaits) {
-    for (const char* target : {"/dev/full", "closed"}) {
+    for (const char* target : {"/dev/full", "closed", "sealed"}) {
         int in[2];
         ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
         TempFile err;
-        const int out = std::string(target) == "closed" ? -1 : open(target, O_WRONLY | O_CLOEXEC);
+        const int out = open_output(target);
         const int errors = err.open_for_writing();
         const pid_t pid = start_program(in[0], out, errors);
         close(in[0]);
@@ -137,14 +161,14 @@ TEST(BrokenOutput, AReaderThatGoesAwayAtTheFinalWaitEndsNothing) {
     close(errors);
     write_all(in[1], "1\nn\n");
     std::string output;
-    while (!ends_with(output, goodbye) && output.size() < 1000) {
+    while (!output.ends_with(goodbye) && output.size() < 1000) {
         const std::size_t before = output.size();
         read_until(out[0], output, before + 1);
         if (output.size() == before) {
             break;
         }
     }
-    EXPECT_TRUE(ends_with(output, goodbye));
+    EXPECT_TRUE(output.ends_with(goodbye));
     close(out[0]);
     EXPECT_TRUE(waits_for_input(pid));
     write_all(in[1], "x");

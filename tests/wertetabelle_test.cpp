@@ -6,39 +6,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <string>
 
 #include "child.h"
+#include "expected.h"
 
 namespace {
-
-const std::string prompt = "\nGeben Sie die Anzahl der Werte ein, die berechnet werden sollen.\t";
-const std::string question = "\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?";
-const std::string goodbye = "Und tschuess ...";
-
-// The two tables for `count`, computed here the plain way.
-std::string tables(std::int32_t count) {
-    std::string text = "\n";
-    char row[64];
-    std::uint32_t power = 1;
-    for (std::int64_t i = 0; i <= count; ++i, power *= 2) {
-        text.append(row, static_cast<std::size_t>(std::snprintf(row, sizeof row, "\tZahl n = %lld : %d\n",
-                                                                static_cast<long long>(i),
-                                                                static_cast<std::int32_t>(power))));
-    }
-    text += "\n";
-    std::uint32_t factorial = 1;
-    for (std::int64_t i = 0; i <= count; ++i) {
-        text.append(row, static_cast<std::size_t>(std::snprintf(row, sizeof row, "\tZahl n = %lld : %d\n",
-                                                                static_cast<long long>(i),
-                                                                static_cast<std::int32_t>(factorial))));
-        factorial *= static_cast<std::uint32_t>(i + 1);
-    }
-    return text;
-}
-
-bool exited_cleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 struct FileCase {
     const char* name;
@@ -71,50 +44,16 @@ INSTANTIATE_TEST_SUITE_P(
                  prompt + tables(2) + question + prompt + tables(2) + question + goodbye},
         FileCase{"EmptyFile", "", prompt + goodbye},
         FileCase{"FileEndsAfterJ", "4\nj\n", prompt + tables(4) + question + prompt + goodbye},
+        FileCase{"FileEndsAtTheSecondQuestion", "1\nj\n2\n",
+                 prompt + tables(1) + question + prompt + tables(2) + question + goodbye},
+        // The question's last byte is flushed alone, by a write of one byte.
+        FileCase{"AOneByteFlush", "20204\nn\n", prompt + tables(20204) + question + goodbye},
         FileCase{"JaDropsItsLine", "1\nja\n2\nn\n",
                  prompt + tables(1) + question + prompt + tables(2) + question + goodbye},
         FileCase{"HexPrefixEndsTheNumber", "0x1A", prompt + tables(0) + question + goodbye},
         FileCase{"TwoToThe31GivesEmptyTables", "2147483648\nn\n", prompt + "\n\n" + question + goodbye},
         FileCase{"WrapRows", "40\nn\n", prompt + tables(40) + question + goodbye},
         FileCase{"BlocksOfZeroRows", "123456\nn\n", prompt + tables(123456) + question + goodbye}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// Input that the dialogue did not consume stays in the file for the next
-// command of a script that reads the same open file.
-struct RestCase {
-    const char* name;
-    std::string input;
-    std::string rest;  // what the next reader gets
-};
-
-void PrintTo(const RestCase& c, std::ostream* os) { *os << c.name; }
-
-std::string every_byte_value() {
-    std::string bytes;
-    for (int byte = 0; byte < 256; ++byte) {
-        bytes += static_cast<char>(byte);
-    }
-    return bytes;
-}
-
-class TheNextReader : public testing::TestWithParam<RestCase> {};
-
-TEST_P(TheNextReader, OfTheSameFileGetsWhatTheDialogueLeft) {
-    const Finished run = run_script("\"$0\" > /dev/null; cat", GetParam().input);
-    EXPECT_TRUE(exited_cleanly(run.status)) << run.status;
-    EXPECT_EQ(run.output, GetParam().rest);
-    EXPECT_EQ(run.errors, "");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rests, TheNextReader,
-    testing::Values(RestCase{"AfterAOneLetterAnswer", "1\nn\n\nnext line\n", "next line\n"},
-                    RestCase{"AfterNein", "1\nnein\nnext line\n", "n\nnext line\n"},
-                    RestCase{"AfterABufferOfEmptyLines", std::string(5000, '\n') + "1\nn\n\nrest\n",
-                             "rest\n"},
-                    RestCase{"EveryByteValue", "2\nN\n\n" + every_byte_value(), every_byte_value()},
-                    RestCase{"AfterTheCountLine", "12abcdef\n", "def\n"},
-                    RestCase{"NothingLeft", "1\nn\n\n", ""}, RestCase{"InputEndsFirst", "3\nj\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Arguments, AreIgnored) {
@@ -147,13 +86,17 @@ protected:
         }
         const int err = errors.open_for_writing();
         pid = start_program(in[0], out[1], err);
-        close(in[0]);
+        shared_input = in[0];
         close(out[1]);
         close(err);
         to_program = in[1];
         from_program = out[0];
     }
     void TearDown() override {
+        // The program shares the pipe's file description with this test and
+        // leaves its O_NONBLOCK flag as it found it.
+        EXPECT_EQ((fcntl(shared_input, F_GETFL) & O_NONBLOCK) != 0, GetParam());
+        close(shared_input);
         close(to_program);
         close(from_program);
         if (pid > 0) {
@@ -177,6 +120,7 @@ protected:
 
     TempFile errors;
     pid_t pid = -1;
+    int shared_input = -1;
     int to_program = -1;
     int from_program = -1;
 };
@@ -258,6 +202,7 @@ TEST(NonBlockingOutput, ALateSlowReaderGetsEveryByte) {
     int out[2];
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
     set_nonblocking(out[1]);
+    const int shared_output = dup(out[1]);
     TempFile in("123456\nn\n");
     TempFile err;
     const pid_t pid = start_into_pipe(in, out[1], err);
@@ -277,12 +222,37 @@ TEST(NonBlockingOutput, ALateSlowReaderGetsEveryByte) {
         output.append(bite, static_cast<std::size_t>(got));
     }
     const std::string expected = prompt + tables(123456) + question + goodbye;
+    read_until(out[0], output, expected.size());
+    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
+    EXPECT_NE(fcntl(shared_output, F_GETFL) & O_NONBLOCK, 0) << "the program cleared O_NONBLOCK";
+    close(shared_output);
     read_until(out[0], output, expected.size() + 1);
     close(out[0]);
-    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
     ASSERT_EQ(output.size(), expected.size());
     EXPECT_TRUE(output == expected);
     EXPECT_EQ(read_file(err.path), "");
+}
+
+// A pipe takes its bytes fastest when each write fills its buffer: the
+// tables go out in whole 64 KiB writes, and only a few writes (the texts
+// before each wait, a row that would not fit) are shorter.
+TEST(Output, GoesOutInWhole64KiBWrites) {
+    const std::string expected = prompt + tables(1000000) + question + goodbye;
+    TempFile in("1000000\nn\n");
+    TempFile out;
+    TempFile err;
+    const int fds[3] = {in.open_for_reading(), out.open_for_writing(), err.open_for_writing()};
+    const pid_t pid = start_program(fds[0], fds[1], fds[2]);
+    for (int fd : fds) {
+        close(fd);
+    }
+    ASSERT_TRUE(ended_unreaped(pid));
+    const long long writes = finished_writes(pid);
+    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
+    EXPECT_TRUE(read_file(out.path) == expected);
+    const long long whole = static_cast<long long>(expected.size() / 65536);
+    EXPECT_GE(writes, whole);
+    EXPECT_LE(writes, whole + 6) << expected.size() << " bytes";
 }
 
 // On a pseudo-terminal, as at a console: the terminal echoes what is typed

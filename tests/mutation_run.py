@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""Plants the classic faults in src/ one at a time and runs the quick tests on each.
+
+usage: python3 tests/mutation_run.py [--jobs N] [--keep] [FILE ...]
+
+Each fault is one change to one line: a relational, arithmetic or logical
+operator swapped, a constant moved by one, a statement deleted, a condition
+dropped. The tree is copied once per job into a scratch folder (under
+TMPDIR); each copy builds its faults incrementally and runs the unit and
+end-to-end tests, stopping at the first failure, bounded in time and in the
+size of any file it writes. Faults in stream_win32.cpp are built with
+MinGW-w64 and run under Wine by tests/wertetabelle_cross_test.sh.
+
+A fault that builds and passes every test survives. Survivors listed in
+tests/mutation_equivalent.tsv (file, line, changed line, reason) are ones that
+no input, stream or count of writes can tell apart from the program as it is;
+every other survivor is a missing test, and the run then exits with status 1.
+"""
+
+import argparse
+import concurrent.futures
+import csv
+import os
+import queue
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+EQUIVALENT = os.path.join(ROOT, "tests", "mutation_equivalent.tsv")
+BUILD_SECONDS = 300
+TEST_SECONDS = 40
+# Any file a test writes stays below this (ulimit -f, in KiB).
+FILE_SIZE_KIB = 512 * 1024
+
+SWAPS = [
+    (" == ", " != "), (" != ", " == "), (" < ", " <= "), (" <= ", " < "), (" > ", " >= "),
+    (" >= ", " > "), (" && ", " || "), (" || ", " && "), (" + ", " - "), (" - ", " + "),
+    (" * ", " / "), (" / ", " * "), (" % ", " / "), (" += ", " -= "), (" -= ", " += "),
+    ("++", "--"), ("--", "++"), (" << ", " >> "), (" >> ", " << "),
+]
+
+
+def code_spans(line):
+    """The parts of a line outside comments, string and character literals, as (start, end)."""
+    spans = []
+    start = 0
+    i = 0
+    while i < len(line):
+        c = line[i]
+        if line.startswith("//", i):
+            break
+        if c in "\"'":
+            spans.append((start, i))
+            j = i + 1
+            while j < len(line) and line[j] != c:
+                j += 2 if line[j] == "\\" else 1
+            i = j + 1
+            start = i
+            continue
+        i += 1
+    spans.append((start, min(i, len(line))))
+    return spans
+
+
+def in_code(line, at, size):
+    return any(s <= at and at + size <= e for s, e in code_spans(line))
+
+
+def mutants_of_line(line):
+    """Every changed form of one line, each once."""
+    stripped = line.strip()
+    if not stripped or stripped.startswith(("#", "//", "*", "/*")) or "static_assert" in line:
+        return []
+    found = []
+    for old, new in SWAPS:
+        for m in re.finditer(re.escape(old), line):
+            if not in_code(line, m.start(), len(old)):
+                continue
+            # "->", "--x" in a comment-free line: keep "--"/"++" only as operators.
+            if old in ("++", "--") and (line[m.start() - 1:m.start()] in "+-" or
+                                        line[m.end():m.end() + 1] in "+-=>"):
+                continue
+            found.append(line[:m.start()] + new + line[m.end():])
+    # Logical negation dropped.
+    for m in re.finditer(r"!(?!=)", line):
+        if in_code(line, m.start(), 1):
+            found.append(line[:m.start()] + line[m.end():])
+    # Integer constants moved by one.
+    for m in re.finditer(r"(?<![\w.])(\d+)(U|UL|ULL|LL|L)?(?![\w.])", line):
+        if not in_code(line, m.start(), len(m.group(0))):
+            continue
+        value = int(m.group(1))
+        for moved in {value + 1, max(value - 1, 0)} - {value}:
+            found.append(line[:m.start()] + str(moved) + (m.group(2) or "") + line[m.end():])
+    # Character constants moved by one.
+    for m in re.finditer(r"'(\\?.)'", line):
+        text = m.group(1)
+        escapes = {"\\n": 10, "\\r": 13, "\\t": 9, "\\0": 0, "\\v": 11, "\\f": 12}
+        if text in escapes:
+            value = escapes[text]
+        elif len(text) == 1:
+            value = ord(text)
+        else:
+            continue
+        for moved in (value - 1, value + 1):
+            if 0 <= moved < 128:
+                found.append(line[:m.start()] + "'\\x%02x'" % moved + line[m.end():])
+    # A condition dropped: always true, always false.
+    m = re.match(r"^(\s*(?:\} else )?(?:if|while) \()(.*)(\) \{)$", line)
+    if m and m.group(2) not in ("true", "false"):
+        for constant in ("true", "false"):
+            found.append(m.group(1) + constant + m.group(3))
+    # A statement deleted.
+    if stripped.endswith(";") and not stripped.startswith(("return", "}", "case", "using", "namespace")) and \
+            not re.match(r"^(const |constexpr |inline |static |struct |bool |int |char |std::|unsigned |__int64 )", stripped):
+        found.append(re.match(r"^\s*", line).group(0) + ";")
+    result = []
+    for changed in found:
+        if changed != line and changed not in result:
+            result.append(changed)
+    return result
+
+
+def all_mutants(files):
+    mutants = []
+    for path in files:
+        with open(os.path.join(ROOT, path)) as f:
+            lines = f.read().split("\n")
+        for number, line in enumerate(lines, 1):
+            for changed in mutants_of_line(line):
+                mutants.append((path, number, line, changed))
+    return mutants
+
+
+def run(command, cwd, seconds, env=None):
+    limited = "ulimit -f %d; exec \"$@\"" % FILE_SIZE_KIB
+    try:
+        done = subprocess.run(["bash", "-c", limited, "bash"] + command, cwd=cwd, env=env, timeout=seconds,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                              start_new_session=True)
+        return done.returncode
+    except subprocess.TimeoutExpired as expired:
+        return "timeout"
+
+
+class Copy:
+    """One copy of the tree with its own builds: native, and MinGW-w64 where asked."""
+
+    def __init__(self, scratch, index, windows):
+        self.tree = os.path.join(scratch, "copy%d" % index)
+        shutil.copytree(ROOT, self.tree, ignore=shutil.ignore_patterns(".git", "build*", "release"))
+        self.native = os.path.join(self.tree, "build")
+        self.windows = os.path.join(self.tree, "build-windows") if windows else None
+        self.env = dict(os.environ, TMPDIR=os.path.join(self.tree, "tmp"))
+        os.makedirs(self.env["TMPDIR"])
+        self.configure()
+
+    def configure(self):
+        subprocess.run(["cmake", "-S", self.tree, "-B", self.native, "-DWERTETABELLE_BENCH=OFF",
+                        "-DWERTETABELLE_STATIC=OFF"], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", self.native, "-j2"], check=True, stdout=subprocess.DEVNULL)
+        if self.windows:
+            subprocess.run(["cmake", "-S", self.tree, "-B", self.windows, "-DWERTETABELLE_BENCH=OFF",
+                            "-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake"], check=True,
+                           stdout=subprocess.DEVNULL)
+            subprocess.run(["cmake", "--build", self.windows, "-j2"], check=True, stdout=subprocess.DEVNULL)
+
+    def verdict(self, path):
+        """'not built', 'caught' or 'survived' for the tree as it now is."""
+        if path.endswith("_win32.cpp"):
+            if run(["cmake", "--build", self.windows, "--target", "wertetabelle"], self.tree, BUILD_SECONDS) != 0:
+                return "not built"
+            tests = [["bash", "tests/wertetabelle_cross_test.sh", "windows", self.windows,
+                      os.path.join(self.native, "wertetabelle")]]
+        else:
+            if run(["cmake", "--build", self.native, "-j2", "--target", "wertetabelle", "unit_tests",
+                    "wertetabelle_test"], self.tree, BUILD_SECONDS) != 0:
+                return "not built"
+            tests = [[os.path.join(self.native, "tests", name), "--gtest_fail_fast", "--gtest_brief=1"]
+                     for name in ("unit_tests", "wertetabelle_test")]
+        for test in tests:
+            if run(test, self.tree, TEST_SECONDS, self.env) != 0:
+                return "caught"
+        return "survived"
+
+    def try_mutant(self, mutant):
+        path, number, line, changed = mutant
+        source = os.path.join(self.tree, path)
+        with open(source) as f:
+            original = f.read()
+        lines = original.split("\n")
+        assert lines[number - 1] == line
+        lines[number - 1] = changed
+        with open(source, "w") as f:
+            f.write("\n".join(lines))
+        try:
+            return self.verdict(path)
+        finally:
+            with open(source, "w") as f:
+                f.write(original)
+            # A new time stamp, so that the next build compiles it again.
+            os.utime(source, None)
+
+
+def read_equivalent():
+    known = {}
+    if os.path.exists(EQUIVALENT):
+        with open(EQUIVALENT, newline="") as f:
+            for row in csv.reader(f, delimiter="\t"):
+                if row and not row[0].startswith("#"):
+                    known[(row[0], row[1].strip(), row[2].strip())] = row[3]
+    return known
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
+    parser.add_argument("files", nargs="*", help="files under src/ (default: all)")
+    args = parser.parse_args()
+
+    files = args.files or sorted("src/" + name for name in os.listdir(os.path.join(ROOT, "src")))
+    files = [os.path.relpath(os.path.abspath(f), ROOT) if os.path.exists(f) else f for f in files]
+    windows = any(f.endswith("_win32.cpp") for f in files)
+    mutants = all_mutants(files)
+    print("%d faults in %d files, %d jobs" % (len(mutants), len(files), args.jobs), flush=True)
+
+    scratch = tempfile.mkdtemp(prefix="wertetabelle-mutants-")
+    started = time.time()
+    copies = queue.Queue()
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        for copy in pool.map(lambda i: Copy(scratch, i, windows), range(args.jobs)):
+            copies.put(copy)
+        print("copies built in %.0f s" % (time.time() - started), flush=True)
+        lock = threading.Lock()
+        finished = [0]
+
+        def one(mutant):
+            copy = copies.get()
+            try:
+                verdict = copy.try_mutant(mutant)
+            finally:
+                copies.put(copy)
+            with lock:
+                finished[0] += 1
+                if finished[0] % 50 == 0:
+                    print("  %d of %d" % (finished[0], len(mutants)), flush=True)
+            return verdict
+
+        verdicts = list(pool.map(one, mutants))
+
+    known = read_equivalent()
+    totals = {}
+    surviving = []
+    for mutant, verdict in zip(mutants, verdicts):
+        path, number, line, changed = mutant
+        row = totals.setdefault(path, {"planted": 0, "built": 0, "caught": 0, "equivalent": 0, "surviving": 0})
+        row["planted"] += 1
+        if verdict == "not built":
+            continue
+        row["built"] += 1
+        if verdict == "caught":
+            row["caught"] += 1
+        elif (path, line.strip(), changed.strip()) in known:
+            row["equivalent"] += 1
+        else:
+            row["surviving"] += 1
+            surviving.append(mutant)
+
+    print("\n%-24s %8s %6s %7s %11s %10s" % ("file", "planted", "built", "caught", "equivalent", "surviving"))
+    for path in files:
+        if path in totals:
+            row = totals[path]
+            print("%-24s %8d %6d %7d %11d %10d" % (path, row["planted"], row["built"], row["caught"],
+                                                     row["equivalent"], row["surviving"]))
+    print("%.0f s" % (time.time() - started))
+    for path, number, line, changed in surviving:
+        print("SURVIVED %s:%d\n  - %s\n  + %s" % (path, number, line.strip(), changed.strip()))
+    if args.keep:
+        print("scratch folder:", scratch)
+    else:
+        shutil.rmtree(scratch, ignore_errors=True)
+    sys.exit(1 if surviving else 0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,94 @@
+// What the program leaves of a file it reads, for whoever reads the same open
+// file next: a script's next command, or another reader meanwhile.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "child.h"
+#include "expected.h"
+
+namespace {
+
+// Input that the dialogue did not consume stays in the file for the next
+// command of a script that reads the same open file.
+struct RestCase {
+    const char* name;
+    std::string input;
+    std::string rest;  // what the next reader gets
+};
+
+void PrintTo(const RestCase& c, std::ostream* os) { *os << c.name; }
+
+std::string every_byte_value() {
+    std::string bytes;
+    for (int byte = 0; byte < 256; ++byte) {
+        bytes += static_cast<char>(byte);
+    }
+    return bytes;
+}
+
+class TheNextReader : public testing::TestWithParam<RestCase> {};
+
+TEST_P(TheNextReader, OfTheSameFileGetsWhatTheDialogueLeft) {
+    const Finished run = run_script("\"$0\" > /dev/null; cat", GetParam().input);
+    EXPECT_TRUE(exited_cleanly(run.status)) << run.status;
+    EXPECT_EQ(run.output, GetParam().rest);
+    EXPECT_EQ(run.errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rests, TheNextReader,
+    testing::Values(RestCase{"AfterAOneLetterAnswer", "1\nn\n\nnext line\n", "next line\n"},
+                    RestCase{"AfterNein", "1\nnein\nnext line\n", "n\nnext line\n"},
+                    RestCase{"AfterABufferOfEmptyLines", std::string(5000, '\n') + "1\nn\n\nrest\n",
+                             "rest\n"},
+                    RestCase{"EveryByteValue", "2\nN\n\n" + every_byte_value(), every_byte_value()},
+                    RestCase{"AfterTheCountLine", "12abcdef\n", "def\n"},
+                    RestCase{"NothingLeft", "1\nn\n\n", ""}, RestCase{"InputEndsFirst", "3\nj\n", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Another process that reads the same open file while the program waits to
+// write (its output is a full pipe) takes bytes the program has not read: the
+// program must not hand back its own unused bytes over them, or the next
+// reader would get bytes twice.
+TEST(AnotherReaderMeanwhile, TakesBytesThatNoLaterReaderGetsAgain) {
+    std::string rest;
+    for (int line = 0; line < 2000; ++line) {
+        rest += "line " + std::to_string(10000 + line) + "\n";
+    }
+    const std::string input = "123456\nn\n\n" + rest;
+    TempFile file(input);
+    TempFile err;
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    const int shared = file.open_for_reading();
+    const int errors = err.open_for_writing();
+    const pid_t pid = start_program(shared, out[1], errors);
+    close(out[1]);
+    close(errors);
+    ASSERT_TRUE(waits_to_write(pid)) << "the program never filled the pipe";
+
+    char taken[100];
+    const off_t offset = lseek(shared, 0, SEEK_CUR);
+    ASSERT_GT(offset, 0) << "the program has not read yet";
+    ASSERT_EQ(read(shared, taken, sizeof taken), static_cast<ssize_t>(sizeof taken));
+    std::string output;
+    read_until(out[0], output, SIZE_MAX);
+    close(out[0]);
+    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
+    EXPECT_EQ(output, prompt + tables(123456) + question + goodbye);
+
+    std::string after;
+    char buffer[4096];
+    for (ssize_t got; (got = read(shared, buffer, sizeof buffer)) > 0;) {
+        after.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(shared);
+    EXPECT_EQ(std::string(taken, sizeof taken), input.substr(static_cast<std::size_t>(offset), sizeof taken));
+    EXPECT_TRUE(after == input.substr(static_cast<std::size_t>(offset) + sizeof taken))
+        << "the next reader got " << after.size() << " bytes, starting " << after.substr(0, 20);
+}
+
+}  // namespace
