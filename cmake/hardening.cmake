@@ -1,36 +1,38 @@
 # Hardening for Linux builds, as distributions build their packages: stack
 # protector and stack clash protection, control-flow protection where the
-# processor has it, fortified C library calls when optimising, and
+# processor has it, fortified C library calls where the build optimises, and
 # position-independent programs whose relocations are read-only and bound at
-# start. Flags from the environment apply as well: CXXFLAGS and LDFLAGS as
-# CMake reads them, and CPPFLAGS, which CMake does not read by itself, so that
-# a packager's build with the flags of dpkg-buildflags works unchanged.
+# start. Sets `hardening_compile_flags` and `hardening_link_flags`, which the
+# packager's own flags follow and so override.
 include(CheckCXXCompilerFlag)
-include(CheckCXXSourceCompiles)
 include(CheckPIESupported)
 
-set(hardening -fstack-protector-strong)
+set(hardening_compile_flags -fstack-protector-strong)
 foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
   string(MAKE_C_IDENTIFIER "WERTETABELLE_HAS${flag}" has_flag)
   check_cxx_compiler_flag(${flag} ${has_flag})
   if(${has_flag})
-    list(APPEND hardening ${flag})
+    list(APPEND hardening_compile_flags ${flag})
   endif()
 endforeach()
 
-# Where the compiler or the environment already fortifies (as Ubuntu's gcc
-# does), a second definition would only clash with it.
+# Fortify works only where the compiler optimises, and glibc warns without
+# it: the last -O of the build's flags decides. Where the packager or the
+# compiler (as Ubuntu's gcc does) already sets it, a second definition would
+# only clash.
+include(CheckCXXSourceCompiles)
+string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+string(REGEX MATCHALL "(^| )-O[^ ]*" optimisation "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}}")
+list(POP_BACK optimisation last_optimisation)
 set(CMAKE_REQUIRED_FLAGS -O2)
 check_cxx_source_compiles("#ifndef _FORTIFY_SOURCE\n#error\n#endif\nint main() { return 0; }"
                           WERTETABELLE_FORTIFIED_BY_COMPILER)
 unset(CMAKE_REQUIRED_FLAGS)
-if(NOT WERTETABELLE_FORTIFIED_BY_COMPILER AND NOT "$ENV{CPPFLAGS} $ENV{CXXFLAGS}" MATCHES "_FORTIFY_SOURCE")
-  list(APPEND hardening $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+if(last_optimisation AND NOT last_optimisation MATCHES "-O0$" AND NOT WERTETABELLE_FORTIFIED_BY_COMPILER
+   AND NOT "$ENV{CPPFLAGS} ${CMAKE_CXX_FLAGS}" MATCHES "_FORTIFY_SOURCE")
+  list(APPEND hardening_compile_flags -D_FORTIFY_SOURCE=2)
 endif()
-
-separate_arguments(environment_cppflags UNIX_COMMAND "$ENV{CPPFLAGS}")
-add_compile_options(${hardening} ${environment_cppflags})
 
 check_pie_supported()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-add_link_options(-Wl,-z,relro,-z,now)
+set(hardening_link_flags -Wl,-z,relro,-z,now)

@@ -22,31 +22,25 @@ void write_text(Output& out, std::string_view text) {
         write_bytes(out, text);
     } else {
         // The texts are short: a few line feeds each.
-        for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n')) {
-            write_bytes(out, text.substr(0, at));
+        std::size_t start = 0;
+        for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', start)) {
+            write_bytes(out, {text.data() + start, at - start});
             write_bytes(out, line_end);
-            text.remove_prefix(at + 1);
+            start = at + 1;
         }
-        write_bytes(out, text);
+        write_bytes(out, {text.data() + start, text.size() - start});
     }
 }
 
 void write_bytes(Output& out, std::string_view bytes) {
     // Every write to the stream but a flush is one whole buffer, as a pipe
-    // takes its bytes fastest when each write fills it exactly: the buffer is
-    // topped up first, whole buffers of a large block go out straight from it,
-    // which spares a copy, and the rest waits in the buffer.
+    // takes its bytes fastest when each write fills it exactly.
     constexpr std::size_t whole = sizeof out.buffer;
-    while (!out.failed && !bytes.empty()) {
-        if (out.used == 0 && bytes.size() >= whole) {
-            send(out, bytes.data(), whole);
-            bytes.remove_prefix(whole);
-            continue;
-        }
-        const std::size_t part = std::min(bytes.size(), whole - out.used);
-        std::memcpy(out.buffer + out.used, bytes.data(), part);
+    for (std::size_t done = 0; !out.failed && done < bytes.size();) {
+        const std::size_t part = std::min(bytes.size() - done, whole - out.used);
+        std::memcpy(out.buffer + out.used, bytes.data() + done, part);
         out.used += part;
-        bytes.remove_prefix(part);
+        done += part;
         if (out.used == whole) {
             flush(out);
         }

@@ -1,7 +1,7 @@
 // Buffered writing to one standard stream.
 //
 // Bytes collect in a fixed buffer and go to the stream on flush or when the
-// buffer fills; large blocks go out in whole buffers without a copy. The first
+// buffer fills, so that all but the flushes are whole 64 KiB writes. The first
 // write that the stream refuses marks the output failed: from then on every
 // write is dropped without a word, and callers may test `failed` to skip work
 // whose result nobody would see.

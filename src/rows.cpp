@@ -1,6 +1,5 @@
 #include "rows.h"
 
-#include <charconv>
 #include <cstring>
 
 namespace {
@@ -10,7 +9,25 @@ char* put(char* at, std::string_view text) {
     return at + text.size();
 }
 
-char* put_number(char* at, std::int32_t number) { return std::to_chars(at, at + 11, number).ptr; }
+// Plain signed decimal, by hand rather than with std::to_chars, whose checks
+// in a build with the library's assertions on would call into the C++
+// runtime, which the program otherwise does without.
+char* put_number(char* at, std::int32_t number) {
+    char digits[11];
+    char* first = digits + sizeof digits;
+    std::uint32_t magnitude = static_cast<std::uint32_t>(number);
+    if (number < 0) {
+        magnitude = 0U - magnitude;
+    }
+    do {
+        *--first = static_cast<char>('0' + magnitude % 10U);
+        magnitude /= 10U;
+    } while (magnitude != 0);
+    if (number < 0) {
+        *--first = '-';
+    }
+    return put(at, {first, static_cast<std::size_t>(digits + sizeof digits - first)});
+}
 
 }  // namespace
 

@@ -29,8 +29,15 @@ void place(int from, int target) {
     }
 }
 
+// The program under test: the one named by WERTETABELLE_PROGRAM (an installed
+// one), or else the one just built.
+std::string program() {
+    const char* named = std::getenv("WERTETABELLE_PROGRAM");
+    return named != nullptr && *named != '\0' ? named : WERTETABELLE_PROGRAM;
+}
+
 std::vector<std::string> program_with(const std::vector<std::string>& args) {
-    std::vector<std::string> words{WERTETABELLE_PROGRAM};
+    std::vector<std::string> words{program()};
     words.insert(words.end(), args.begin(), args.end());
     return words;
 }
@@ -250,8 +257,9 @@ void write_all(int fd, std::string_view bytes) {
 }
 
 TempFile::TempFile(std::string_view bytes) {
-    char folder[] = "/tmp/wertetabelle-test-XXXXXX";
-    path = std::string(mkdtemp(folder)) + "/file";
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string folder = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/wertetabelle-test-XXXXXX";
+    path = std::string(mkdtemp(folder.data())) + "/file";
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
@@ -274,7 +282,7 @@ pid_t start_into_pipe(const TempFile& input, int out, const TempFile& errors) {
 }
 
 Finished run_script(const char* script, std::string_view input) {
-    return run_on_files(input, {"/bin/sh", "-c", script, WERTETABELLE_PROGRAM});
+    return run_on_files(input, {"/bin/sh", "-c", script, program()});
 }
 
 Finished run_with_input(std::string_view input, const std::vector<std::string>& args) {

@@ -2,11 +2,13 @@
 # usage: tests/needed_libraries_test.sh PROGRAM
 #
 # The program needs the C library only: a C++ runtime among its needed
-# libraries would cost start-up time on every run.
+# libraries would cost start-up time on every run. WERTETABELLE_PROGRAM, where
+# set, names the program to check instead (an installed one).
 set -eu
-needed=$(readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+program=${WERTETABELLE_PROGRAM:-$1}
+needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 if [ "$needed" != libc.so.6 ]; then
-  echo "FAILED: $1 needs: $needed"
+  echo "FAILED: $program needs: $needed"
   exit 1
 fi
-echo "$1 needs only libc.so.6"
+echo "$program needs only libc.so.6"

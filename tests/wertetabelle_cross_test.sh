@@ -15,6 +15,9 @@ build=$(cd "$2" && pwd)
 linux=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A program that loops writing fails its case at once: no file it writes
+# grows past 256 MiB, and no run takes more than a minute.
+ulimit -f 262144
 
 case $kind in
   windows)
@@ -23,7 +26,7 @@ case $kind in
     # Wine's first start sets up its prefix and talks about it; later runs are quiet.
     "$wine" wineboot --init >/dev/null 2>&1
     emulator=("$wine")
-    program=("$wine" "$build/wertetabelle.exe") ;;
+    program=(timeout 60 "$wine" "$build/wertetabelle.exe") ;;
   arm64) emulator=(qemu-aarch64) sysroot=/usr/aarch64-linux-gnu package=arm64 archive=aarch64 ;;
   armhf) emulator=(qemu-arm) sysroot=/usr/arm-linux-gnueabihf package=armhf archive=armhf ;;
   i686) emulator=(qemu-i386) sysroot=/usr/i686-linux-gnu package= ;;
@@ -36,7 +39,7 @@ if [ "$kind" = windows ]; then
   files=(lf crlf)
 else
   # The dynamically linked program finds its C library in the cross sysroot.
-  program=("${emulator[@]}" -L "$sysroot" "$build/wertetabelle")
+  program=(timeout 60 "${emulator[@]}" -L "$sysroot" "$build/wertetabelle")
   line_ends() { cat; }
   runs=(lf "lf, pipes")
   files=(lf)
@@ -48,13 +51,14 @@ result() { # name, ok (0/1), detail
   if [ "$2" = 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1: $3"; fi
 }
 
-run_case() { # name, input (printf format with LF line ends), expected output or empty for the Linux one
+run_case() { # name, input (printf format with LF line ends), expected output or empty for the
+             # Linux one's, on another input (printf format) where given
   printf "$2" > "$work/in.lf"
   line_ends < "$work/in.lf" > "$work/in.crlf"
   if [ -n "${3-}" ]; then
     printf "$3" | line_ends > "$work/expected"
   else
-    "$linux" < "$work/in.lf" | line_ends > "$work/expected"
+    printf "${4-$2}" | "$linux" | line_ends > "$work/expected"
   fi
   for run in "${runs[@]}"; do
     if [ "${run#*, }" = pipes ]; then
@@ -92,6 +96,12 @@ run_case "2^31" '2147483648\nn\n'
 # Past row 34 the rows come from blocks of 1,000 formatted once with CR LF:
 # block edges, and the index gaining a digit at 100000.
 run_case "zero rows" '123456\nn\n'
+# The question's last byte goes out alone, in a write of one byte.
+run_case "a one-byte flush" '20204\nn\n'
+if [ "$kind" = windows ]; then
+  # A Ctrl+Z ends a text-mode file for good, however much follows it.
+  run_case "Ctrl+Z ends the file" "1\\nj\\n\\032$(printf '\\n%.0s' $(seq 5000))7\\nn\\n" "" '1\nj\n'
+fi
 
 # What the dialogue did not consume stays in the file for the next command
 # that reads it, counted in the file's own bytes (CR LF on Windows).
@@ -116,6 +126,11 @@ rest_case "after nein" '1\nnei' 'n\nnext line\n'
 rest_case "after a buffer of empty lines" "$(printf '\\n%.0s' $(seq 5000))1\\nn\\n\\n" 'rest\n'
 rest_case "every byte value" '2\nN\n\n' "$every_byte"
 rest_case "nothing left" '1\nn\n\n' ''
+# With CR LF line ends the first read's last byte (the 4,096th) is a CR: its
+# line feed comes only with the next read.
+filler=$(printf 'a%.0s' $(seq 4086))
+rest_case "a CR LF across a read's end" '1\nn\n\n' "$filler\ntail\n"
+rest_case "a lone CR at a read's end" '1\nn\n\n' "$filler\rb\n"
 
 # On a pipe held open: after "n" and its line end the program still waits
 # for one more byte. Were the line end taken apart (CR and LF), it would not.
@@ -124,7 +139,12 @@ held_open_case() { # input (printf format)
   "${program[@]}" < "$work/fifo" > "$work/out" 2> "$work/err" &
   local pid=$!
   exec 3> "$work/fifo"
-  printf "$1" | line_ends >&3
+  # One byte at a time, so that each read takes one byte.
+  printf "$1" | line_ends > "$work/held"
+  while IFS= read -r -n 1 -d '' byte; do
+    printf '%s' "${byte:-$'\n'}" >&3
+    sleep 0.1
+  done < "$work/held"
   for _ in $(seq 300); do
     grep -q 'Und tschuess \.\.\.$' "$work/out" 2>/dev/null && break
     sleep 0.1
