@@ -27,7 +27,7 @@ check_version() { # file, the version its top entry names
   [ "$2" = "$version" ] || refuse "the top entry of $1 is for version ${2:-(none found)}, CMakeLists.txt says $version"
 }
 check_version CHANGELOG.md "$(sed -n 's/^## \([0-9][0-9.]*\) .*/\1/p' "$top/CHANGELOG.md" | head -1)"
-check_version packaging/debian/changelog "$(sed -n '1s/^wertetabelle (\([^)]*\)).*/\1/p' "$top/packaging/debian/changelog")"
+check_version packaging/debian/changelog "$(sed -n '1s/^wertetabelle (\([^)-]*\).*/\1/p' "$top/packaging/debian/changelog")"
 check_version packaging/rpm/changelog "$(sed -n '1s/.* - \([0-9][0-9.]*\)-[0-9]*$/\1/p' "$top/packaging/rpm/changelog")"
 
 work=$(mktemp -d)
