@@ -55,9 +55,15 @@ checked "cmake --install: bin/wertetabelle runs, share/man/man1 (English) and sh
 cd "$work/package"
 sha256sum --quiet -c SHA256SUMS || fail "SHA256SUMS does not match: $(cat SHA256SUMS)"
 deb=$(ls wertetabelle_*.deb)
-tgz=$(ls wertetabelle-*-linux-*.tar.gz)
+# A build without the static program (-DWERTETABELLE_STATIC=OFF, as a
+# distribution's package build has it) makes no portable archive.
+if [ -d "$build/portable" ]; then
+  tgz=$(ls wertetabelle-*-linux-*.tar.gz)
+else
+  tgz=
+fi
 rpm_file=$(ls wertetabelle-*.rpm 2>/dev/null || true)
-[ "$(cut -d' ' -f3 SHA256SUMS | sort)" = "$(printf '%s\n' "$deb" "$tgz" $rpm_file | sort)" ] || fail "SHA256SUMS lists: $(cat SHA256SUMS)"
+[ "$(cut -d' ' -f3 SHA256SUMS | sort)" = "$(printf '%s\n' "$deb" $tgz $rpm_file | sort)" ] || fail "SHA256SUMS lists: $(cat SHA256SUMS)"
 checked "SHA256SUMS lists and matches $deb $tgz $rpm_file"
 
 info=$(dpkg-deb --info "$deb")
@@ -113,6 +119,10 @@ if [ -n "$rpm_file" ]; then
 fi
 
 # The portable archive: one folder, the static program and its papers.
+if [ -z "$tgz" ]; then
+  echo "no static program in this build: no portable archive to check"
+  exit 0
+fi
 folder=${tgz%.tar.gz}
 tar -xzf "$tgz" -C "$work"
 [ "$(tar -tzf "$tgz" | cut -d/ -f1 | sort -u)" = "$folder" ] || fail "$tgz does not unpack into $folder/"
