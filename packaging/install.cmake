@@ -99,7 +99,12 @@ set(CPACK_RPM_PACKAGE_SUMMARY "Table of powers of two and factorials, in German"
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # Installed where the system keeps its programs, as the distributions do.
 set(CPACK_PACKAGE_RELOCATABLE OFF)
-set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_SOURCE_DIR}/packaging/rpm/changelog)
+# The RPM's changelog is the one in the spec that distributions build from.
+file(READ ${CMAKE_SOURCE_DIR}/packaging/rpm/wertetabelle.spec spec)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/rpm/wertetabelle.spec)
+string(REGEX REPLACE ".*\n%changelog\n" "" rpm_changelog "${spec}")
+file(WRITE ${CMAKE_BINARY_DIR}/rpm-changelog "${rpm_changelog}")
+set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_BINARY_DIR}/rpm-changelog)
 set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/wertetabelle/LICENSE")
 # The folders that the system's own packages own are not this package's.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION

@@ -28,7 +28,10 @@ check_version() { # file, the version its top entry names
 }
 check_version CHANGELOG.md "$(sed -n 's/^## \([0-9][0-9.]*\) .*/\1/p' "$top/CHANGELOG.md" | head -1)"
 check_version packaging/debian/changelog "$(sed -n '1s/^wertetabelle (\([^)-]*\).*/\1/p' "$top/packaging/debian/changelog")"
-check_version packaging/rpm/changelog "$(sed -n '1s/.* - \([0-9][0-9.]*\)-[0-9]*$/\1/p' "$top/packaging/rpm/changelog")"
+spec=$top/packaging/rpm/wertetabelle.spec
+check_version "packaging/rpm/wertetabelle.spec's %changelog" \
+  "$(sed -n '/^%changelog/{n;s/.* - \([0-9][0-9.]*\)-[0-9]*$/\1/p}' "$spec")"
+check_version "packaging/rpm/wertetabelle.spec's Version" "$(sed -n 's/^Version: *//p' "$spec")"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -32,9 +32,12 @@ bump='sed -i "s/^project(wertetabelle VERSION [0-9.]*/project(wertetabelle VERSI
 refuses "only CMakeLists.txt raised" CHANGELOG.md "$bump && git commit -qam bump"
 refuses "the Debian changelog left behind" packaging/debian/changelog \
   "$bump && sed -i 's/^## [0-9.]* /## 9.9.9 /' CHANGELOG.md && git commit -qam bump"
-refuses "the RPM changelog left behind" packaging/rpm/changelog \
-  "$bump && sed -i 's/^## [0-9.]* /## 9.9.9 /' CHANGELOG.md &&
-   sed -i '1s/^wertetabelle ([^)]*)/wertetabelle (9.9.9)/' packaging/debian/changelog && git commit -qam bump"
+bump_changelogs="$bump && sed -i 's/^## [0-9.]* /## 9.9.9 /' CHANGELOG.md &&
+   sed -i '1s/^wertetabelle ([^)]*)/wertetabelle (9.9.9-1)/' packaging/debian/changelog"
+refuses "the RPM changelog left behind" "wertetabelle.spec's %changelog" \
+  "$bump_changelogs && sed -i 's/^Version: .*/Version: 9.9.9/' packaging/rpm/wertetabelle.spec && git commit -qam bump"
+refuses "the spec's version left behind" "wertetabelle.spec's Version" \
+  "$bump_changelogs && sed -i '/^%changelog/a * Thu Dec 24 2026 wertetabelle developers <wertetabelle@example.org> - 9.9.9-1\\n- Bump.\\n' packaging/rpm/wertetabelle.spec && git commit -qam bump"
 refuses "a changed file not committed" "not clean" "echo >> README.md"
 refuses "a new file not committed" "not clean" "touch notes.txt"
 exit "$failed"
