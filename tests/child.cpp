@@ -194,6 +194,8 @@ long long finished_reads(pid_t pid) { return io_count(pid, "syscr"); }
 
 long long finished_writes(pid_t pid) { return io_count(pid, "syscw"); }
 
+long long written_bytes(pid_t pid) { return io_count(pid, "wchar"); }
+
 bool ended_unreaped(pid_t pid, int seconds) {
     const auto deadline = deadline_in(seconds);
     while (Clock::now() < deadline) {

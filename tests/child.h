@@ -35,6 +35,7 @@ bool asleep(pid_t pid);
 // has ended, until it is reaped.
 long long finished_reads(pid_t pid);
 long long finished_writes(pid_t pid);
+long long written_bytes(pid_t pid);
 
 // Waits up to `seconds` for the child to end, leaving it to be reaped by
 // wait_for_exit; true if it ended.

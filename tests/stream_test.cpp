@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -81,6 +82,15 @@ TEST(ReadInput, GivesNothingOnAnUnreadableDescriptor) {
 // or a write that waits; the call is made again.
 void ignore(int /*signal*/) {}
 
+// The helper threads block the timer's signal, so that it interrupts the
+// calls under test and not a helper's sleep.
+void keep_signals_for_the_main_thread() {
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+}
+
 TEST(Stream, ReadsAndWritesGoOnAfterASignal) {
     struct sigaction action {};
     action.sa_handler = ignore;  // no SA_RESTART
@@ -93,6 +103,7 @@ TEST(Stream, ReadsAndWritesGoOnAfterASignal) {
     Pipe blocking;
     Pipe nonblocking(true, false);
     std::thread writer([&] {
+        keep_signals_for_the_main_thread();
         std::this_thread::sleep_for(150ms);
         EXPECT_EQ(write(blocking.fds[1], "a", 1), 1);
         EXPECT_EQ(write(nonblocking.fds[1], "b", 1), 1);
@@ -108,6 +119,7 @@ TEST(Stream, ReadsAndWritesGoOnAfterASignal) {
     const std::string bytes = all_bytes(1 << 20);
     std::string arrived;
     std::thread reader([&] {
+        keep_signals_for_the_main_thread();
         std::this_thread::sleep_for(150ms);
         char buffer[1 << 16];
         for (ssize_t got; (got = read(blocking.fds[0], buffer, sizeof buffer)) > 0;) {

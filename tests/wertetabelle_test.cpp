@@ -235,24 +235,23 @@ TEST(NonBlockingOutput, ALateSlowReaderGetsEveryByte) {
 
 // A pipe takes its bytes fastest when each write fills its buffer: the
 // tables go out in whole 64 KiB writes, and only a few writes (the texts
-// before each wait, a row that would not fit) are shorter.
+// before each wait, a row that would not fit) are shorter. 438 MB, so that
+// a buffer even a little smaller takes a hundred writes more.
 TEST(Output, GoesOutInWhole64KiBWrites) {
-    const std::string expected = prompt + tables(1000000) + question + goodbye;
-    TempFile in("1000000\nn\n");
-    TempFile out;
+    TempFile in("10000000\nn\n");
     TempFile err;
-    const int fds[3] = {in.open_for_reading(), out.open_for_writing(), err.open_for_writing()};
+    const int fds[3] = {in.open_for_reading(), open("/dev/null", O_WRONLY | O_CLOEXEC), err.open_for_writing()};
     const pid_t pid = start_program(fds[0], fds[1], fds[2]);
     for (int fd : fds) {
         close(fd);
     }
     ASSERT_TRUE(ended_unreaped(pid));
     const long long writes = finished_writes(pid);
+    const long long bytes = written_bytes(pid);
     EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
-    EXPECT_TRUE(read_file(out.path) == expected);
-    const long long whole = static_cast<long long>(expected.size() / 65536);
-    EXPECT_GE(writes, whole);
-    EXPECT_LE(writes, whole + 6) << expected.size() << " bytes";
+    EXPECT_EQ(bytes, 437778337) << "not every byte was written";
+    EXPECT_GE(writes, bytes / 65536);
+    EXPECT_LE(writes, bytes / 65536 + 5) << bytes << " bytes";
 }
 
 // On a pseudo-terminal, as at a console: the terminal echoes what is typed
