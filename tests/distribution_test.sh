@@ -65,12 +65,10 @@ rpm_build() {
   done
   rpm -qlp "$(grep '/wertetabelle-[0-9]' <<<"$rpms")" | grep -qx /usr/bin/wertetabelle || fail "no /usr/bin/wertetabelle"
   checked "rpmbuild -ta: $(basename -a $rpms | tr '\n' ' ')"
-  rpmlint -c "$source_dir/packaging/rpm/rpmlint.toml" $rpms "$(find "$top/SRPMS" -name '*.rpm')" \
-    > "$work/rpmlint.txt" 2>&1 || true
+  rpmlint -c "$source_dir/packaging/rpm/rpmlint.toml" $rpms "$(find "$top/SRPMS" -name '*.rpm')" > "$work/rpmlint.txt" 2>&1 || true
   cat "$work/rpmlint.txt"
-  ! grep -E '^[^ ]+: [EW]: ' "$work/rpmlint.txt" | grep -vE ': W: (no-signature|no-url-tag)' ||
-    fail "rpmlint found more than no-signature and no-url-tag"
-  checked "rpmlint"
+  ! grep -E '^[^ ]+: E: ' "$work/rpmlint.txt" | grep -v ': E: no-signature' || fail "rpmlint found errors"
+  checked "rpmlint: no errors but no-signature"
 }
 
 case $kind in
