@@ -40,7 +40,8 @@ struct TextModeBytes {
             }
             at = 0;
             size = left;
-            const int got = _read(fd, raw + size, static_cast<unsigned>(sizeof raw - static_cast<unsigned>(size)));
+            const int got =
+                _read(fd, raw + size, static_cast<unsigned>(sizeof raw - static_cast<unsigned>(size)));
             size += got > 0 ? got : 0;
             if (ahead >= size) {
                 return -1;
@@ -85,7 +86,8 @@ __int64 offset_of_used(int fd, const char* buffer, std::size_t size, std::size_t
             offset = text.offset;
         }
         const int byte = text.next();
-        if (byte < 0 || (index >= last_read_begins && buffer[index - last_read_begins] != static_cast<char>(byte))) {
+        if (byte < 0 ||
+            (index >= last_read_begins && buffer[index - last_read_begins] != static_cast<char>(byte))) {
             return -1;
         }
     }

@@ -142,7 +142,8 @@ namespace {
 // Ended, and a zombie not yet reaped.
 bool has_ended(pid_t pid) {
     siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
 }
 
 // True once the child sleeps in a call on descriptor `fd` (its number and
@@ -260,7 +261,8 @@ void write_all(int fd, std::string_view bytes) {
 
 TempFile::TempFile(std::string_view bytes) {
     const char* tmpdir = std::getenv("TMPDIR");
-    std::string folder = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/wertetabelle-test-XXXXXX";
+    std::string folder =
+        std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/wertetabelle-test-XXXXXX";
     path = std::string(mkdtemp(folder.data())) + "/file";
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

@@ -51,12 +51,18 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"\x85\n3", 3, ""}, CountCase{"\0 1\n2\n"sv, 2, "\n"},
         // The edges of each class of bytes: white space is 9 to 13 and 32,
         // digits 0 to 9, a sign + or -; the bytes next to them are none of these.
-        CountCase{"\b5\n4\n", 4, "\n"}, CountCase{"\x0e" "5\n4\n", 4, "\n"},
-        CountCase{"\x1f" "5\n4\n", 4, "\n"}, CountCase{"!5\n4\n", 4, "\n"}, CountCase{"\t5", 5, ""},
-        CountCase{"\r5", 5, ""}, CountCase{"\v\f5", 5, ""}, CountCase{"/\n3", 3, ""},
-        CountCase{":\n3", 3, ""}, CountCase{"1/", 1, "/"}, CountCase{"1:", 1, ":"},
-        CountCase{"09", 9, ""}, CountCase{"90", 90, ""}, CountCase{",5\n3", 3, ""}, CountCase{"*5\n3", 3, ""},
-        CountCase{".5\n3", 3, ""}, CountCase{"-\t\r\v\f 8", -8, ""}, CountCase{"-\b8\n3", 3, ""},
+        CountCase{"\b5\n4\n", 4, "\n"},
+        CountCase{"\x0e"
+                  "5\n4\n",
+                  4, "\n"},
+        CountCase{"\x1f"
+                  "5\n4\n",
+                  4, "\n"},
+        CountCase{"!5\n4\n", 4, "\n"}, CountCase{"\t5", 5, ""}, CountCase{"\r5", 5, ""},
+        CountCase{"\v\f5", 5, ""}, CountCase{"/\n3", 3, ""}, CountCase{":\n3", 3, ""},
+        CountCase{"1/", 1, "/"}, CountCase{"1:", 1, ":"}, CountCase{"09", 9, ""}, CountCase{"90", 90, ""},
+        CountCase{",5\n3", 3, ""}, CountCase{"*5\n3", 3, ""}, CountCase{".5\n3", 3, ""},
+        CountCase{"-\t\r\v\f 8", -8, ""}, CountCase{"-\b8\n3", 3, ""},
         // A dropped line ends at its line feed only, not at other white space.
         CountCase{"abc\r5\n3\n", 3, "\n"}, CountCase{"a 5\n3", 3, ""}, CountCase{"a\t5\v6\n3", 3, ""}));
 
@@ -77,10 +83,9 @@ TEST(ReadAnswer, TakesOneByteAfterWhiteSpace) {
         unsigned char answer;
         std::string_view rest;
     } const cases[] = {
-        {"j\n", 'j', "\n"}, {" \n\n\t J", 'J', ""}, {"nein\n", 'n', "ein\n"}, {"\xe4\n", 0xe4, "\n"},
-        {"?", '?', ""},     {"5 j", '5', " j"},     {"\0\n"sv, '\0', "\n"},
-        {"\b\n", '\b', "\n"}, {"\x0e", '\x0e', ""}, {"\x1f", '\x1f', ""}, {"!", '!', ""},
-        {"\t\v\f\r\n x", 'x', ""},
+        {"j\n", 'j', "\n"},   {" \n\n\t J", 'J', ""}, {"nein\n", 'n', "ein\n"}, {"\xe4\n", 0xe4, "\n"},
+        {"?", '?', ""},       {"5 j", '5', " j"},     {"\0\n"sv, '\0', "\n"},   {"\b\n", '\b', "\n"},
+        {"\x0e", '\x0e', ""}, {"\x1f", '\x1f', ""},   {"!", '!', ""},           {"\t\v\f\r\n x", 'x', ""},
     };
     for (const auto& c : cases) {
         InputOf input(c.input);

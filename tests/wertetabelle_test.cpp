@@ -240,7 +240,8 @@ TEST(NonBlockingOutput, ALateSlowReaderGetsEveryByte) {
 TEST(Output, GoesOutInWhole64KiBWrites) {
     TempFile in("10000000\nn\n");
     TempFile err;
-    const int fds[3] = {in.open_for_reading(), open("/dev/null", O_WRONLY | O_CLOEXEC), err.open_for_writing()};
+    const int fds[3] = {in.open_for_reading(), open("/dev/null", O_WRONLY | O_CLOEXEC),
+                        err.open_for_writing()};
     const pid_t pid = start_program(fds[0], fds[1], fds[2]);
     for (int fd : fds) {
         close(fd);
