@@ -36,6 +36,7 @@ BUILD_SECONDS = 300
 TEST_SECONDS = 40
 # Any file a test writes stays below this (ulimit -f, in KiB).
 FILE_SIZE_KIB = 512 * 1024
+TEST_PROGRAMS = ("unit_tests", "zero_rows_work_test", "wertetabelle_test")
 
 SWAPS = [
     (" == ", " != "), (" != ", " == "), (" < ", " <= "), (" <= ", " < "), (" > ", " >= "),
@@ -156,18 +157,19 @@ class Copy:
         shutil.copytree(ROOT, self.tree, ignore=shutil.ignore_patterns(".git", "build*", "release"))
         self.native = os.path.join(self.tree, "build")
         self.windows = os.path.join(self.tree, "build-windows") if windows else None
-        self.env = dict(os.environ, TMPDIR=os.path.join(self.tree, "tmp"))
+        # Warnings fail the build, as in CI: a fault that only draws one is not built.
+        self.env = dict(os.environ, TMPDIR=os.path.join(self.tree, "tmp"), CXXFLAGS="-Werror")
         os.makedirs(self.env["TMPDIR"])
         self.configure()
 
     def configure(self):
         subprocess.run(["cmake", "-S", self.tree, "-B", self.native, "-DWERTETABELLE_BENCH=OFF",
-                        "-DWERTETABELLE_STATIC=OFF"], check=True, stdout=subprocess.DEVNULL)
+                        "-DWERTETABELLE_STATIC=OFF"], check=True, stdout=subprocess.DEVNULL, env=self.env)
         subprocess.run(["cmake", "--build", self.native, "-j2"], check=True, stdout=subprocess.DEVNULL)
         if self.windows:
             subprocess.run(["cmake", "-S", self.tree, "-B", self.windows, "-DWERTETABELLE_BENCH=OFF",
                             "-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake"], check=True,
-                           stdout=subprocess.DEVNULL)
+                           stdout=subprocess.DEVNULL, env=self.env)
             subprocess.run(["cmake", "--build", self.windows, "-j2"], check=True, stdout=subprocess.DEVNULL)
 
     def verdict(self, path):
@@ -178,11 +180,11 @@ class Copy:
             tests = [["bash", "tests/wertetabelle_cross_test.sh", "windows", self.windows,
                       os.path.join(self.native, "wertetabelle")]]
         else:
-            if run(["cmake", "--build", self.native, "-j2", "--target", "wertetabelle", "unit_tests",
-                    "wertetabelle_test"], self.tree, BUILD_SECONDS) != 0:
+            if run(["cmake", "--build", self.native, "-j2", "--target", "wertetabelle", *TEST_PROGRAMS],
+                   self.tree, BUILD_SECONDS) != 0:
                 return "not built"
             tests = [[os.path.join(self.native, "tests", name), "--gtest_fail_fast", "--gtest_brief=1"]
-                     for name in ("unit_tests", "wertetabelle_test")]
+                     for name in TEST_PROGRAMS]
         for test in tests:
             if run(test, self.tree, TEST_SECONDS, self.env) != 0:
                 return "caught"
