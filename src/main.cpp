@@ -5,17 +5,15 @@
 
 namespace {
 
-// At namespace scope the buffers are plain zeroed storage: nothing runs for
-// them before main.
-Output out;
-Input in;
+// Constant-initialised at namespace scope: zeroed storage that no code sets
+// up before main, and 68 KB of buffers kept off the stack.
+constinit Output out{.fd = standard_output, .buffer = {}};
+constinit Input in{.fd = standard_input, .buffer = {}};
 
 }  // namespace
 
 int main() {
     prepare_standard_streams();
-    out.fd = standard_output;
-    in.fd = standard_input;
     run_dialogue(in, out);
     give_back_unread(in);
     return 0;

@@ -9,13 +9,13 @@ constexpr int end_of_input = -1;
 // The next byte without consuming it, or end_of_input. Reads the stream only
 // when every byte read before has been consumed.
 int peek_byte(Input& in) {
-    if (in.next == in.end) {
+    if (in.next == in.filled) {
         if (in.ended) {
             return end_of_input;
         }
         in.next = 0;
-        in.end = read_input(in.fd, in.buffer, sizeof in.buffer);
-        if (in.end == 0) {
+        in.filled = read_input(in.fd, in.buffer, sizeof in.buffer);
+        if (in.filled == 0) {
             in.ended = true;
             return end_of_input;
         }
@@ -88,4 +88,4 @@ bool read_answer(Input& in, unsigned char& answer) {
 
 void skip_byte(Input& in) { next_byte(in); }
 
-void give_back_unread(Input& in) { give_back_input(in.fd, in.buffer, in.end, in.next); }
+void give_back_unread(Input& in) { give_back_input(in.fd, in.buffer, in.filled, in.next); }

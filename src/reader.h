@@ -13,7 +13,7 @@ struct Input {
     bool ended = false;
     // Bytes read from the stream that no read of the dialogue has consumed yet.
     std::size_t next = 0;
-    std::size_t end = 0;
+    std::size_t filled = 0;
     char buffer[4096];
 };
 

@@ -6,35 +6,35 @@
 
 #include "rows.h"
 
-// How it works: a block of 10^3 rows whose indices share all but their last three digits moves on to the
-// next 10^3 by rewriting only the digits the carry changed; it is rebuilt where the index gains a digit.
-// The block (24 KB) is copied through the output buffer. Blocks of 10^4 rows (240 KB), whose whole
-// buffers went out straight from the block, spared that copy into a file, but into a pipe whose reader
-// runs on another CPU they fell to about 0.8 of dd: the larger block competes with the reader's copy for
-// the cache. 10^2 rows measured as fast as 10^3 into a pipe, and slower into a file.
+// A block of 1,000 rows whose indices share all but their last three digits
+// moves on to the next 1,000 by rewriting only the digits that the carry
+// changed, and is built anew where the index gains a digit. Each block is
+// copied into the output buffer, which goes out in whole writes.
 namespace {
 
 constexpr std::size_t low_digits = 3;
-constexpr std::int64_t block_rows = 1000;
+constexpr std::int64_t power_of_ten(std::size_t digits) {
+    return digits == 0 ? 1 : 10 * power_of_ten(digits - 1);
+}
+// The rows of a block: all that the low digits count.
+constexpr std::int64_t block_rows = power_of_ten(low_digits);
 // A row but for its index: the value is "0".
 constexpr std::size_t zero_row_frame = row_start.size() + row_separator.size() + 1 + row_end.size();
 constexpr std::size_t zero_row_size = zero_row_frame + 10;  // the index has ten digits at most
 
 struct Block {
-    std::int64_t base = 0;  // the index of the first row, a multiple of block_rows
-    std::size_t row_size = 0;
-    std::int64_t rows = 0;  // how many rows are formatted
-    std::size_t upper_size = 0;
-    char upper[16] = {};  // the index digits above the lowest three, as in every row
+    std::int64_t base;  // the index of the first row, a multiple of block_rows
+    std::size_t row_size;
+    std::int64_t rows;  // how many rows are formatted
+    std::size_t upper_size;
+    char upper[16];  // the index digits above the low ones, as in every row
     // The last row is formatted with the room that format_row asks for.
     char text[(block_rows - 1) * zero_row_size + max_row_size];
 };
 
-Block block;
-
 // Formats the rows from `base` on, but none past `last`, so that no index
 // beyond the largest count is ever computed.
-void build(std::int64_t base, std::int64_t last) {
+void build(Block& block, std::int64_t base, std::int64_t last) {
     block.base = base;
     block.rows = std::min(block_rows, last - base + 1);
     char* at = block.text;
@@ -49,7 +49,7 @@ void build(std::int64_t base, std::int64_t last) {
 
 // Moves the block on by block_rows indices. Returns false where the index
 // gains a digit, which needs a new build.
-bool advance() {
+bool advance(Block& block) {
     std::size_t changed = block.upper_size;
     do {
         if (changed == 0) {
@@ -92,15 +92,17 @@ void write_zero_rows(Output& out, std::int32_t first, std::int32_t last) {
         return;
     }
 
-    build(index, last);
+    // On the stack: 24 KB, written by build before any use.
+    Block block;
+    build(block, index, last);
     for (;;) {
         const std::int64_t rows = std::min(block_rows, last - block.base + 1);
         write_bytes(out, {block.text, static_cast<std::size_t>(rows) * block.row_size});
         if (out.failed || block.base + block_rows > last) {
             return;
         }
-        if (!advance()) {
-            build(block.base + block_rows, last);
+        if (!advance(block)) {
+            build(block, block.base + block_rows, last);
         }
     }
 }

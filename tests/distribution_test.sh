@@ -11,6 +11,9 @@
 # information and its sources, and rpmlint prints nothing but no-signature
 # and no-url-tag.
 set -euo pipefail
+# A distribution's build starts from its own flags alone, not from any that
+# the calling environment (CI's -Werror) holds.
+unset CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
 kind=$1
 archive=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 source_dir=$(cd "$(dirname "$0")/.." && pwd)

@@ -43,7 +43,8 @@ InputOf::InputOf(std::string_view bytes) { in.fd = file_holding(bytes); }
 InputOf::~InputOf() { close(in.fd); }
 
 std::string InputOf::rest() {
-    return std::string(in.buffer + in.next, in.end - in.next) + read_from(in.fd, lseek(in.fd, 0, SEEK_CUR));
+    return std::string(in.buffer + in.next, in.filled - in.next) +
+           read_from(in.fd, lseek(in.fd, 0, SEEK_CUR));
 }
 
 Capture::Capture() { out->fd = checked(memfd_create("test-output", MFD_CLOEXEC)); }
