@@ -7,7 +7,7 @@
 #include <string>
 
 #include "expected.h"
-#include "streams.h"
+#include "stand_in_streams.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "child.h"
+#include "expected.h"
+#include "program_runner.h"
 
 namespace {
 
@@ -32,20 +33,10 @@ std::uint64_t table_size(std::int64_t last, std::int64_t first_zero, std::int32_
     return size;
 }
 
-std::int32_t power(std::int64_t i) { return static_cast<std::int32_t>(i < 32 ? std::uint32_t{1} << i : 0U); }
-
-std::int32_t factorial(std::int64_t i) {
-    std::uint32_t f = 1;
-    for (std::int64_t k = 2; k <= i; ++k) {
-        f *= static_cast<std::uint32_t>(k);
-    }
-    return static_cast<std::int32_t>(f);
-}
-
 TEST(LargestCount, RunsWholeThroughAPipeAndEndsAfterRow2147483647) {
     const std::int64_t last = 2147483647;
-    const std::uint64_t expected_size =
-        66 + 1 + table_size(last, 32, power) + 1 + table_size(last, 34, factorial) + 60 + 16;
+    const std::uint64_t expected_size = prompt.size() + 1 + table_size(last, 32, power) + 1 +
+                                        table_size(last, 34, factorial) + question.size() + goodbye.size();
     ASSERT_EQ(expected_size, 105151960691U);
 
     TempFile input("2147483647\nn\n");
@@ -70,7 +61,7 @@ TEST(LargestCount, RunsWholeThroughAPipeAndEndsAfterRow2147483647) {
     }
     close(out[0]);
     const int status = wait_for_exit(pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(exited_cleanly(status));
     EXPECT_EQ(read_file(errors.path), "");
 
     EXPECT_EQ(size, expected_size);

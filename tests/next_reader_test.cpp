@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "child.h"
 #include "expected.h"
+#include "program_runner.h"
 
 namespace {
 
@@ -74,11 +74,12 @@ TEST(AnotherReaderMeanwhile, TakesBytesThatNoLaterReaderGetsAgain) {
     const off_t offset = lseek(shared, 0, SEEK_CUR);
     ASSERT_GT(offset, 0) << "the program has not read yet";
     ASSERT_EQ(read(shared, taken, sizeof taken), static_cast<ssize_t>(sizeof taken));
+    const std::string expected = prompt + tables(123456) + question + goodbye;
     std::string output;
-    read_until(out[0], output, SIZE_MAX);
+    read_until(out[0], output, expected.size() + 1);
     close(out[0]);
     EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
-    EXPECT_EQ(output, prompt + tables(123456) + question + goodbye);
+    EXPECT_TRUE(output == expected) << output.size() << " bytes";
 
     std::string after;
     char buffer[4096];

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "rows.h"
-#include "streams.h"
+#include "stand_in_streams.h"
 #include "tables.h"
 #include "zero_rows.h"
 

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "streams.h"
+#include "stand_in_streams.h"
 
 namespace {
 

@@ -4,11 +4,13 @@
 
 #include <climits>
 
-#include "streams.h"
+#include "expected.h"
+#include "stand_in_streams.h"
 
 namespace {
 
-std::string tables(std::int32_t count) {
+// What the table block writes for `count`.
+std::string written_tables(std::int32_t count) {
     Capture capture;
     write_tables(*capture.out, count);
     return capture.text();
@@ -22,16 +24,16 @@ std::string row_of(const std::string& table, std::int32_t index) {
 }
 
 TEST(Tables, SmallCounts) {
-    EXPECT_EQ(tables(-1), "\n\n");
-    EXPECT_EQ(tables(INT_MIN), "\n\n");
-    EXPECT_EQ(tables(0), "\n\tZahl n = 0 : 1\n\n\tZahl n = 0 : 1\n");
-    EXPECT_EQ(tables(2),
+    EXPECT_EQ(written_tables(-1), "\n\n");
+    EXPECT_EQ(written_tables(INT_MIN), "\n\n");
+    EXPECT_EQ(written_tables(0), "\n\tZahl n = 0 : 1\n\n\tZahl n = 0 : 1\n");
+    EXPECT_EQ(written_tables(2),
               "\n\tZahl n = 0 : 1\n\tZahl n = 1 : 2\n\tZahl n = 2 : 4\n"
               "\n\tZahl n = 0 : 1\n\tZahl n = 1 : 1\n\tZahl n = 2 : 2\n");
 }
 
 TEST(Tables, WrapInThirtyTwoBits) {
-    const std::string all = tables(40);
+    const std::string all = written_tables(40);
     const std::size_t split = all.find("\n\n");
     ASSERT_NE(split, std::string::npos);
     const std::string powers = all.substr(0, split + 1);
@@ -69,23 +71,12 @@ TEST(Tables, EveryPassStartsAfresh) {
     EXPECT_EQ(capture.text(), first + first);
 }
 
+// Around the first rows that wrap to 0 and the edges of the zero-row blocks:
+// rows up to 999 are formatted one by one, blocks of 1,000 start at 1000, and
+// the index gains a digit at 10000.
 TEST(Tables, MatchTheObviousComputationRowForRow) {
-    const auto power = [](long long i) -> long long {
-        return static_cast<std::int32_t>(i < 32 ? 1U << i : 0U);
-    };
-    const auto factorial = [](long long i) -> long long {
-        std::uint32_t f = 1;
-        for (long long k = 2; k <= i; ++k) {
-            f *= static_cast<std::uint32_t>(k);
-        }
-        return static_cast<std::int32_t>(f);
-    };
-    for (std::int32_t count : {1, 5, 31, 32, 33, 34, 35, 9999, 10000, 10033, 10034, 25000}) {
-        std::string plain = "\n";
-        plain += plain_rows(0, count, power);
-        plain += '\n';
-        plain += plain_rows(0, count, factorial);
-        EXPECT_EQ(tables(count), plain) << "count " << count;
+    for (std::int32_t count : {1, 5, 31, 32, 33, 34, 35, 999, 1000, 1001, 1999, 2000, 9999, 10000, 25000}) {
+        EXPECT_EQ(written_tables(count), tables(count)) << "count " << count;
     }
 }
 

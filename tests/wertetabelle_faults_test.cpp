@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "child.h"
 #include "expected.h"
+#include "program_runner.h"
 
 namespace {
 

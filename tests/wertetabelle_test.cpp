@@ -7,9 +7,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
-#include "child.h"
 #include "expected.h"
+#include "program_runner.h"
 
 namespace {
 
@@ -178,9 +179,10 @@ TEST_P(HeldOpenPipe, TheFarewellIsOutBeforeTheLineEndAfterTheReply) {
 TEST_P(HeldOpenPipe, AReplyLineWithMoreCharactersEndsWithoutWaiting) {
     write_all(to_program, "1\nnein\n");
     EXPECT_TRUE(exited_cleanly(exit_status()));
+    const std::string expected = prompt + tables(1) + question + goodbye;
     std::string output;
-    read_until(from_program, output, SIZE_MAX);
-    EXPECT_EQ(output, prompt + tables(1) + question + goodbye);
+    read_until(from_program, output, expected.size() + 1);
+    EXPECT_EQ(output, expected);
 }
 
 TEST_P(HeldOpenPipe, ClosingInputEndsTheProgramAtAnyRead) {
@@ -260,7 +262,7 @@ TEST(Output, GoesOutInWhole64KiBWrites) {
 // terminal's file description was left so by an earlier program.
 class Terminal : public testing::TestWithParam<bool> {
 protected:
-    void SetUp() override {
+    void start() {
         int terminal = -1;
         ASSERT_EQ(openpty(&console, &terminal, nullptr, nullptr, nullptr), 0);
         if (GetParam()) {
@@ -271,12 +273,17 @@ protected:
         close(terminal);
         close(err);
     }
-    void TearDown() override {
+    void stop() {
         if (pid > 0) {
             wait_for_exit(pid, 5);
+            pid = -1;
         }
-        close(console);
+        if (console >= 0) {
+            close(console);
+            console = -1;
+        }
     }
+    void TearDown() override { stop(); }
     static std::string on_screen(const std::string& text) {
         std::string screen;
         for (char c : text) {
@@ -291,58 +298,54 @@ protected:
         return text;
     }
     void type(std::string_view keys) { write_all(console, keys); }
-    void ends_with_goodbye() {
-        EXPECT_EQ(screen_shows(goodbye), goodbye);
-        EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
-        pid = -1;
-        EXPECT_EQ(read_file(errors.path), "");
-    }
-
     TempFile errors;
     int console = -1;
     pid_t pid = -1;
 };
 
-TEST_P(Terminal, ThePromptComesFirstAndCtrlDThereEnds) {
-    EXPECT_EQ(screen_shows(on_screen(prompt)), on_screen(prompt));
-    ASSERT_TRUE(waits_for_input(pid));
-    type("\x04");
-    ends_with_goodbye();
-}
+// What is typed at each step and what the screen then shows (the terminal's
+// echo included); then the key that ends the run and what comes after it.
+struct TerminalStep {
+    std::string keys;
+    std::string screen;
+};
 
-TEST_P(Terminal, CtrlDAtTheQuestionEnds) {
-    screen_shows(on_screen(prompt));
-    type("2\n");
-    const std::string expected = on_screen("2\n" + tables(2) + question);
-    EXPECT_EQ(screen_shows(expected), expected);
-    ASSERT_TRUE(waits_for_input(pid));
-    type("\x04");
-    ends_with_goodbye();
-}
+struct TerminalCase {
+    const char* name;
+    std::vector<TerminalStep> steps;
+    std::string last_key;
+    std::string last_screen;
+};
 
-TEST_P(Terminal, CtrlDAtTheFinalWaitEnds) {
-    EXPECT_EQ(screen_shows(on_screen(prompt)), on_screen(prompt));
-    type("1\n");
-    screen_shows(on_screen("1\n" + tables(1) + question));
-    type("n\n");
-    EXPECT_EQ(screen_shows(on_screen("n\n") + goodbye), on_screen("n\n") + goodbye);
-    ASSERT_TRUE(waits_for_input(pid)) << "the final wait did not wait";
-    type("\x04");
-    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
-    pid = -1;
-}
+const TerminalCase terminal_cases[] = {
+    {"CtrlDAtThePrompt", {{"", prompt}}, "\x04", goodbye},
+    {"CtrlDAtTheQuestion", {{"", prompt}, {"2\n", "2\n" + tables(2) + question}}, "\x04", goodbye},
+    {"CtrlDAtTheFinalWait",
+     {{"", prompt}, {"1\n", "1\n" + tables(1) + question}, {"n\n", "n\n" + goodbye}},
+     "\x04",
+     ""},
+    {"AnEmptyLineAtTheFinalWait",
+     {{"", prompt}, {"0\n", "0\n" + tables(0) + question}, {"N\n", "N\n" + goodbye}},
+     "\n",
+     ""},
+};
 
-TEST_P(Terminal, AnEmptyLineEndsTheFinalWait) {
-    screen_shows(on_screen(prompt));
-    type("0\n");
-    screen_shows(on_screen("0\n" + tables(0) + question));
-    type("N\n");
-    screen_shows(on_screen("N\n") + goodbye);
-    ASSERT_TRUE(waits_for_input(pid));
-    type("\n");
-    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
-    pid = -1;
-    EXPECT_EQ(read_file(errors.path), "");
+TEST_P(Terminal, ShowsEachTextBeforeItWaitsAndEndsAtTheLastKey) {
+    for (const TerminalCase& c : terminal_cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        for (const TerminalStep& step : c.steps) {
+            type(step.keys);
+            EXPECT_EQ(screen_shows(on_screen(step.screen)), on_screen(step.screen));
+        }
+        ASSERT_TRUE(waits_for_input(pid)) << "the program did not wait";
+        type(c.last_key);
+        EXPECT_EQ(screen_shows(on_screen(c.last_screen)), on_screen(c.last_screen));
+        EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
+        pid = -1;
+        EXPECT_EQ(read_file(errors.path), "");
+        stop();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, Terminal, testing::Bool(), mode_name);

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "streams.h"
+#include "stand_in_streams.h"
 
 namespace {
 
@@ -59,12 +59,14 @@ TEST(ZeroRowsOnAFailedOutput, StopAtTheFirstFailedWrite) {
     EXPECT_TRUE(full.out->failed);
 }
 
-// A disk that fills up while a block goes out: the bytes before are the
-// right ones, and the rest of the block is dropped, not buffered. Rooms
-// within the plain rows, inside a block and at buffer edges further on.
+// A disk that fills up while the rows go out: the bytes before are the
+// right ones, and the rest is dropped, not buffered. Rooms within the rows
+// formatted one by one (up to row 999, about 17 KB), inside the first blocks
+// of 1,000 rows (about 20 KB each), at the edges of the 64 KiB buffer and
+// further on.
 TEST(ZeroRowsOnAFailedOutput, KeepWhatTheDiskTookWhenItFillsUp) {
     const std::string plain = plain_rows(34, 100000, zero);
-    for (const std::size_t room : {100000, 300000, 360000, 430000, 1000000}) {
+    for (const std::size_t room : {10000, 30000, 65535, 65536, 65537, 131073, 1000000}) {
         FillingDisk disk(room);
         write_zero_rows(*disk.capture.out, 34, 100000);
         EXPECT_TRUE(disk.capture.out->failed) << room;

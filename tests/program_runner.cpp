@@ -1,9 +1,10 @@
-#include "child.h"
+#include "program_runner.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +70,10 @@ pid_t start_command(int in, int out, int err, std::vector<std::string> words, bo
             setsid();
             ioctl(0, TIOCSCTTY, 0);
         }
+        // A program that loops writing into a file fails at once, before
+        // it fills the disk: no output of any test comes near 1 GiB.
+        const rlimit file_size{rlim_t{1} << 30, rlim_t{1} << 30};
+        setrlimit(RLIMIT_FSIZE, &file_size);
         signal(SIGPIPE, SIG_DFL);
         execv(argv[0], argv.data());
         _exit(127);

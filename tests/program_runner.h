@@ -9,7 +9,8 @@
 #include <vector>
 
 // Starts the program with the given descriptors as its standard input,
-// output and error (-1 leaves that stream closed). With `terminal`, the
+// output and error (-1 leaves that stream closed), writing no file past
+// 1 GiB. With `terminal`, the
 // program gets a session of its own with standard input as its terminal.
 pid_t start_program(int in, int out, int err, const std::vector<std::string>& args = {},
                     bool terminal = false);

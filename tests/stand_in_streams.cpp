@@ -1,4 +1,4 @@
-#include "streams.h"
+#include "stand_in_streams.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
