@@ -178,94 +178,103 @@ def dd(size):
     return ["dd", "if=/dev/zero", "bs=64K", f"count={blocks}", "status=none"], size / (blocks * 65536)
 
 
-results = []
-placements = {"one": f"together on CPU {cpus[-1]}", "two": f"on CPUs {cpus[-1]} and {cpus[-2]}",
-              "none": "placed by the scheduler"}
-print(f"pipe targets: writer and reader {placements[pin]}")
-
-count = 30_000_000
-tables_in = input_file(f"{count}\nn\n")
-size = output_size(tables_in)
-ours, theirs = in_turns(rounds, lambda: run([program], tables_in), lambda: run([baseline, str(count)]))
-ratio = statistics.median(theirs) / statistics.median(ours)
-results.append(report(1, f"into /dev/null, {size / 1e9:.2f} GB",
-                      f"{size / statistics.median(ours) / 1e9:.1f} GB/s vs {size / statistics.median(theirs) / 1e9:.1f} GB/s: {ratio:.1f}x",
-                      ">= 6x", ratio >= 6))
-
-
 def against_dd(number, what, stdin_path, count_of_rounds, target):
+    """The program into a pipe beside dd through the same pipe and reader: its report and the size."""
     size = output_size(stdin_path)
     limit, scale = dd(size)
     ours, theirs = in_turns(count_of_rounds, lambda: through(["cat"], [program], stdin_path)[0],
                             lambda: through(["cat"], limit)[0] * scale)
     median, figure = spread([t / o for o, t in zip(ours, theirs)])
-    results.append(report(number, f"{what}, {size / 1e9:.2f} GB, against dd bs=64K",
-                          f"{size / statistics.median(ours) / 1e9:.2f} GB/s, {figure}", f">= {target}x median",
-                          median >= target))
-    return size
+    return report(number, f"{what}, {size / 1e9:.2f} GB, against dd bs=64K",
+                  f"{size / statistics.median(ours) / 1e9:.2f} GB/s, {figure}", f">= {target}x median",
+                  median >= target), size
 
 
-against_dd(2, "into a pipe", tables_in, rounds, 0.95)
-pipe_in = input_file("300000000\nn\n")
-size = against_dd(3, "into a pipe", pipe_in, long_rounds, 0.95)
-
-shm = "/dev/shm" if os.path.isdir("/dev/shm") else work.name
-target_file = os.path.join(tempfile.mkdtemp(prefix="wertetabelle-bench-", dir=shm), "tables")
-file_size = output_size(tables_in)
-limit, scale = dd(file_size)
-ours, theirs = in_turns(rounds, lambda: into_file([program], target_file, tables_in),
-                        lambda: into_file(limit, target_file) * scale)
-os.remove(target_file)
-os.rmdir(os.path.dirname(target_file))
-median, figure = spread([t / o for o, t in zip(ours, theirs)])
-results.append(report(4, f"into a file on {shm}, {file_size / 1e9:.2f} GB, against dd",
-                      f"{file_size / statistics.median(ours) / 1e9:.2f} GB/s, {figure}", ">= 0.95x median",
-                      median >= 0.95))
-
-nonblocking, blocking = in_turns(long_rounds, lambda: through(["cat"], [program], pipe_in, nonblocking=True)[0],
-                                 lambda: through(["cat"], [program], pipe_in)[0])
-median, figure = spread([b / n for n, b in zip(nonblocking, blocking)])
-results.append(report(5, "into a non-blocking pipe, against blocking",
-                      f"{size / statistics.median(nonblocking) / 1e9:.2f} GB/s, {figure}", ">= 0.9x median", median >= 0.9))
-
-large, small = peak_rss(30_000_000), peak_rss(1)
-results.append(report(6, "peak resident memory, count 30,000,000 and 1", f"{large} KiB and {small} KiB",
-                      "<= 4096 KiB", large <= 4096 and abs(large - small) <= 512))
-
-zero_in = input_file("0\nn\n")
-runs = "2000"
-ours, true = in_turns(rounds, lambda: float(subprocess.check_output([startup, runs, zero_in, os.path.abspath(program)])),
-                      lambda: float(subprocess.check_output([startup, runs, zero_in, "/bin/true"])))
-ratio = statistics.median(ours) / statistics.median(true)
-results.append(report(7, "start-up, count 0, against /bin/true",
-                      f"{statistics.median(ours):.0f} us vs {statistics.median(true):.0f} us: {ratio:.2f}x", "<= 1.3x", ratio <= 1.3))
-
-largest_in = input_file("2147483647\nn\n")
-expected_end = (b"\tZahl n = 2147483646 : 0\n\tZahl n = 2147483647 : 0\n"
-                b"\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?Und tschuess ...")
+LARGEST_END = (b"\tZahl n = 2147483646 : 0\n\tZahl n = 2147483647 : 0\n"
+               b"\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?Und tschuess ...")
 
 
 def largest(number, placement, target):
+    """The largest count into a pipe beside dd, checked by its size and its end."""
+    largest_in = input_file("2147483647\nn\n")
     ours, theirs, ends = [], [], []
     for _ in range(largest_rounds):
         took, sink_report = through([sink], [program], largest_in, placement=placement)
         size, _, tail = sink_report.partition(b"\n")
         size = int(size)
-        ends.append(tail.endswith(expected_end))
+        ends.append(tail.endswith(LARGEST_END))
         limit, scale = dd(size)
         ours.append(took)
         theirs.append(through([sink], limit, placement=placement)[0] * scale)
     median, figure = spread([t / o for o, t in zip(ours, theirs)])
     where = "" if placement == pin else ", one CPU"
-    results.append(report(number, f"largest count into a pipe{where}, {size / 1e9:.1f} GB",
-                          f"{size / statistics.median(ours) / 1e9:.2f} GB/s, {figure}, end {'right' if all(ends) else 'WRONG'}",
-                          f">= {target}x median", median >= target and all(ends)))
+    return report(number, f"largest count into a pipe{where}, {size / 1e9:.1f} GB",
+                  f"{size / statistics.median(ours) / 1e9:.2f} GB/s, {figure}, end {'right' if all(ends) else 'WRONG'}",
+                  f">= {target}x median", median >= target and all(ends))
 
 
-largest(8, pin, 0.95 if pin == "one" else 0.9)
-if pin != "one":
-    largest(9, "one", 0.95)
+def main():
+    results = []
+    placements = {"one": f"together on CPU {cpus[-1]}", "two": f"on CPUs {cpus[-1]} and {cpus[-2]}",
+                  "none": "placed by the scheduler"}
+    print(f"pipe targets: writer and reader {placements[pin]}")
 
-work.cleanup()
-print("all targets met" if all(results) else "some targets not met")
-sys.exit(0 if all(results) else 1)
+    count = 30_000_000
+    tables_in = input_file(f"{count}\nn\n")
+    size = output_size(tables_in)
+    ours, theirs = in_turns(rounds, lambda: run([program], tables_in), lambda: run([baseline, str(count)]))
+    ratio = statistics.median(theirs) / statistics.median(ours)
+    results.append(report(1, f"into /dev/null, {size / 1e9:.2f} GB",
+                          f"{size / statistics.median(ours) / 1e9:.1f} GB/s vs {size / statistics.median(theirs) / 1e9:.1f} GB/s: {ratio:.1f}x",
+                          ">= 6x", ratio >= 6))
+
+    results.append(against_dd(2, "into a pipe", tables_in, rounds, 0.95)[0])
+    pipe_in = input_file("300000000\nn\n")
+    met, size = against_dd(3, "into a pipe", pipe_in, long_rounds, 0.95)
+    results.append(met)
+
+    shm = "/dev/shm" if os.path.isdir("/dev/shm") else work.name
+    target_file = os.path.join(tempfile.mkdtemp(prefix="wertetabelle-bench-", dir=shm), "tables")
+    file_size = output_size(tables_in)
+    limit, scale = dd(file_size)
+    ours, theirs = in_turns(rounds, lambda: into_file([program], target_file, tables_in),
+                            lambda: into_file(limit, target_file) * scale)
+    os.remove(target_file)
+    os.rmdir(os.path.dirname(target_file))
+    median, figure = spread([t / o for o, t in zip(ours, theirs)])
+    results.append(report(4, f"into a file on {shm}, {file_size / 1e9:.2f} GB, against dd",
+                          f"{file_size / statistics.median(ours) / 1e9:.2f} GB/s, {figure}", ">= 0.95x median",
+                          median >= 0.95))
+
+    nonblocking, blocking = in_turns(long_rounds, lambda: through(["cat"], [program], pipe_in, nonblocking=True)[0],
+                                     lambda: through(["cat"], [program], pipe_in)[0])
+    median, figure = spread([b / n for n, b in zip(nonblocking, blocking)])
+    results.append(report(5, "into a non-blocking pipe, against blocking",
+                          f"{size / statistics.median(nonblocking) / 1e9:.2f} GB/s, {figure}", ">= 0.9x median",
+                          median >= 0.9))
+
+    large, small = peak_rss(30_000_000), peak_rss(1)
+    results.append(report(6, "peak resident memory, count 30,000,000 and 1", f"{large} KiB and {small} KiB",
+                          "<= 4096 KiB", large <= 4096 and abs(large - small) <= 512))
+
+    zero_in = input_file("0\nn\n")
+    runs = "2000"
+    ours, true = in_turns(rounds,
+                          lambda: float(subprocess.check_output([startup, runs, zero_in, os.path.abspath(program)])),
+                          lambda: float(subprocess.check_output([startup, runs, zero_in, "/bin/true"])))
+    ratio = statistics.median(ours) / statistics.median(true)
+    results.append(report(7, "start-up, count 0, against /bin/true",
+                          f"{statistics.median(ours):.0f} us vs {statistics.median(true):.0f} us: {ratio:.2f}x",
+                          "<= 1.3x", ratio <= 1.3))
+
+    results.append(largest(8, pin, 0.95 if pin == "one" else 0.9))
+    if pin != "one":
+        results.append(largest(9, "one", 0.95))
+
+    work.cleanup()
+    print("all targets met" if all(results) else "some targets not met")
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

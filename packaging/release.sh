@@ -82,23 +82,37 @@ git -C "$work/first" archive --format=tar --prefix="wertetabelle-$version/" HEAD
     echo "  $compiler: $("$compiler" --version | head -1)"
   done
   echo "Packages:"
-  dpkg-query -W -f '  ${Package}:${Architecture} ${Version}\n' cmake dpkg dpkg-dev gzip git rpm \
-    g++-12 binutils libc6-dev libstdc++-12-dev \
-    g++-12-aarch64-linux-gnu binutils-aarch64-linux-gnu libc6-dev-arm64-cross \
-    g++-12-arm-linux-gnueabihf binutils-arm-linux-gnueabihf libc6-dev-armhf-cross \
-    g++-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 \
-    mingw-w64-x86-64-dev libc6:arm64 libc6:armhf 2>/dev/null | sort
+  # The packages that own each tool and library, found by its file, so that
+  # a compiler's new major version is named as it is; a file that no package
+  # owns fails the release.
+  # (Files under /bin and /lib are known to dpkg by those paths, not /usr's.)
+  owner() { { dpkg -S "$1" 2>/dev/null || dpkg -S "${1#/usr}"; } | cut -d: -f1; }
+  for file in cmake dpkg-deb dpkg-shlibdeps rpmbuild gzip git ld g++ aarch64-linux-gnu-g++ aarch64-linux-gnu-ld \
+              arm-linux-gnueabihf-g++ arm-linux-gnueabihf-ld x86_64-w64-mingw32-g++ x86_64-w64-mingw32-ld; do
+    owner "$(readlink -f "$(command -v "$file")")"
+  done > "$work/owners"
+  for compiler in g++ aarch64-linux-gnu-g++ arm-linux-gnueabihf-g++ x86_64-w64-mingw32-g++; do
+    for library in libstdc++.a libc.a libmsvcrt.a; do
+      path=$("$compiler" -print-file-name="$library")
+      # A bare name: this compiler has no such library (MinGW no libc.a).
+      if [ "$path" != "$library" ]; then
+        owner "$(realpath -s "$path")"
+      fi
+    done
+  done >> "$work/owners"
+  sort -u "$work/owners" | tr ',' '\n' | sed 's/^ *//' | sort -u |
+    xargs dpkg-query -W -f '  ${Package}:${Architecture} ${Version}\n' libc6:arm64 libc6:armhf | sort
 } > "$work/BUILDINFO"
 
 # Into OUT_DIR; SHA256SUMS lists only this release's files, whatever else
 # the folder holds.
 mkdir -p "$out"
-names=("$source_archive" BUILDINFO $(cut -d' ' -f3 "$work/first/SHA256SUMS"))
+mapfile -t packages < <(cut -d' ' -f3 "$work/first/SHA256SUMS")
 cp "$work/$source_archive" "$work/BUILDINFO" "$out/"
-for name in "${names[@]:2}"; do
+for name in "${packages[@]}"; do
   cp "$work"/first/build-*/"$name" "$out/"
 done
-(cd "$out" && sha256sum -- "${names[@]}" | sort -k2 > "$work/SHA256SUMS")
+(cd "$out" && sha256sum -- "$source_archive" BUILDINFO "${packages[@]}" | sort -k2 > "$work/SHA256SUMS")
 mv "$work/SHA256SUMS" "$out/SHA256SUMS"
 (cd "$out" && sha256sum -c SHA256SUMS)
 echo "reproducible: a clone and the source archive gave the same bytes; the release is in $out"
