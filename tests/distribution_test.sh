@@ -70,8 +70,9 @@ rpm_build() {
   checked "rpmbuild -ta: $(basename -a $rpms | tr '\n' ' ')"
   rpmlint -c "$source_dir/packaging/rpm/rpmlint.toml" $rpms "$(find "$top/SRPMS" -name '*.rpm')" > "$work/rpmlint.txt" 2>&1 || true
   cat "$work/rpmlint.txt"
-  ! grep -E '^[^ ]+: E: ' "$work/rpmlint.txt" | grep -v ': E: no-signature' || fail "rpmlint found errors"
-  checked "rpmlint: no errors but no-signature"
+  ! grep -E '^[^ ]+: [EW]: ' "$work/rpmlint.txt" | grep -vE ': (E: no-signature|W: no-url-tag)$' ||
+    fail "rpmlint printed more than no-signature and no-url-tag"
+  checked "rpmlint: nothing but no-signature and no-url-tag"
 }
 
 case $kind in
