@@ -4,7 +4,7 @@
 #            wertetabelle-VERSION-1.x86_64.rpm, the same for Fedora, openSUSE
 #            and their kin (native builds with rpmbuild at hand);
 #            wertetabelle-VERSION-linux-PROCESSOR.tar.gz, the static program;
-#   Windows: wertetabelle-VERSION-windows-x86_64.zip;
+#   Windows: wertetabelle-VERSION-windows-PROCESSOR.zip (x86_64, i686);
 #   and SHA256SUMS over them. The same commit gives the same bytes.
 include(GNUInstallDirs)
 
@@ -112,9 +112,14 @@ set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_SYSTEM_NAME windows-x86_64)
+  set(CPACK_SYSTEM_NAME windows-${CMAKE_SYSTEM_PROCESSOR})
 else()
-  set(CPACK_GENERATOR DEB)
+  # A Debian package wherever Debian has a C library for the processor to
+  # take its Depends from (a toolchain file says where it has none).
+  set(CPACK_GENERATOR "")
+  if(NOT DEFINED WERTETABELLE_DEBIAN_PACKAGE OR WERTETABELLE_DEBIAN_PACKAGE)
+    list(APPEND CPACK_GENERATOR DEB)
+  endif()
   if(NOT WERTETABELLE_ARCHIVE_PROCESSOR)
     set(WERTETABELLE_ARCHIVE_PROCESSOR ${CMAKE_SYSTEM_PROCESSOR})
   endif()

@@ -1,5 +1,6 @@
 #include "rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -11,22 +12,21 @@ char* put(char* at, std::string_view text) {
 
 // Plain signed decimal, by hand rather than with std::to_chars, whose checks
 // in a build with the library's assertions on would call into the C++
-// runtime, which the program otherwise does without.
+// runtime, which the program otherwise does without. The digits come lowest
+// first and are turned round.
 char* put_number(char* at, std::int32_t number) {
-    char digits[11];
-    char* first = digits + sizeof digits;
     std::uint32_t magnitude = static_cast<std::uint32_t>(number);
     if (number < 0) {
+        *at++ = '-';
         magnitude = 0U - magnitude;
     }
+    char* const first = at;
     do {
-        *--first = static_cast<char>('0' + magnitude % 10U);
+        *at++ = static_cast<char>('0' + magnitude % 10U);
         magnitude /= 10U;
     } while (magnitude != 0);
-    if (number < 0) {
-        *--first = '-';
-    }
-    return put(at, {first, static_cast<std::size_t>(digits + sizeof digits - first)});
+    std::reverse(first, at);
+    return at;
 }
 
 }  // namespace

@@ -8,8 +8,9 @@ operator swapped, a constant moved by one, a statement deleted, a condition
 dropped. The tree is copied once per job into a scratch folder (under
 TMPDIR); each copy builds its faults incrementally and runs the unit and
 end-to-end tests, stopping at the first failure, bounded in time and in the
-size of any file it writes. Faults in stream_win32.cpp are built with
-MinGW-w64 and run under Wine by tests/wertetabelle_cross_test.sh.
+size of any file it writes. Faults in stream_win32.cpp, and those elsewhere
+that survive the Linux tests, are built with MinGW-w64 and run under Wine by
+tests/wertetabelle_cross_test.sh.
 
 A fault that builds and passes every test survives. Survivors listed in
 tests/mutation_equivalent.tsv (file, line, changed line, reason) are ones that
@@ -163,8 +164,10 @@ class Copy:
         self.configure()
 
     def configure(self):
+        # Release, but with the assertions on, so that an overflow they guard against shows.
         subprocess.run(["cmake", "-S", self.tree, "-B", self.native, "-DWERTETABELLE_BENCH=OFF",
-                        "-DWERTETABELLE_STATIC=OFF"], check=True, stdout=subprocess.DEVNULL, env=self.env)
+                        "-DWERTETABELLE_STATIC=OFF", "-DCMAKE_CXX_FLAGS_RELEASE=-O2"], check=True,
+                       stdout=subprocess.DEVNULL, env=self.env)
         subprocess.run(["cmake", "--build", self.native, "-j2"], check=True, stdout=subprocess.DEVNULL)
         if self.windows:
             subprocess.run(["cmake", "-S", self.tree, "-B", self.windows, "-DWERTETABELLE_BENCH=OFF",
@@ -174,21 +177,23 @@ class Copy:
 
     def verdict(self, path):
         """'not built', 'caught' or 'survived' for the tree as it now is."""
-        if path.endswith("_win32.cpp"):
-            if run(["cmake", "--build", self.windows, "--target", "wertetabelle"], self.tree, BUILD_SECONDS) != 0:
-                return "not built"
-            tests = [["bash", "tests/wertetabelle_cross_test.sh", "windows", self.windows,
-                      os.path.join(self.native, "wertetabelle")]]
-        else:
+        if not path.endswith("_win32.cpp"):
             if run(["cmake", "--build", self.native, "-j2", "--target", "wertetabelle", *TEST_PROGRAMS],
                    self.tree, BUILD_SECONDS) != 0:
                 return "not built"
-            tests = [[os.path.join(self.native, "tests", name), "--gtest_fail_fast", "--gtest_brief=1"]
-                     for name in TEST_PROGRAMS]
-        for test in tests:
-            if run(test, self.tree, TEST_SECONDS, self.env) != 0:
-                return "caught"
-        return "survived"
+            for name in TEST_PROGRAMS:
+                test = [os.path.join(self.native, "tests", name), "--gtest_fail_fast", "--gtest_brief=1"]
+                if run(test, self.tree, TEST_SECONDS, self.env) != 0:
+                    return "caught"
+        # The Windows program shares every file but the POSIX side of the
+        # streams: what survives here may still change the Windows bytes.
+        if not self.windows or path.endswith("_posix.cpp"):
+            return "survived"
+        if run(["cmake", "--build", self.windows, "--target", "wertetabelle"], self.tree, BUILD_SECONDS) != 0:
+            return "not built" if path.endswith("_win32.cpp") else "survived"
+        cross_test = ["bash", "tests/wertetabelle_cross_test.sh", "windows", self.windows,
+                      os.path.join(self.native, "wertetabelle")]
+        return "caught" if run(cross_test, self.tree, TEST_SECONDS, self.env) != 0 else "survived"
 
     def try_mutant(self, mutant):
         path, number, line, changed = mutant
@@ -228,7 +233,10 @@ def main():
 
     files = args.files or sorted("src/" + name for name in os.listdir(os.path.join(ROOT, "src")))
     files = [os.path.relpath(os.path.abspath(f), ROOT) if os.path.exists(f) else f for f in files]
-    windows = any(f.endswith("_win32.cpp") for f in files)
+    windows = shutil.which("x86_64-w64-mingw32-g++") is not None and (
+        shutil.which("wine64") is not None or os.path.exists("/usr/lib/wine/wine64"))
+    if not windows:
+        print("no MinGW-w64 or Wine here: faults are run on Linux only", flush=True)
     mutants = all_mutants(files)
     print("%d faults in %d files, %d jobs" % (len(mutants), len(files), args.jobs), flush=True)
 

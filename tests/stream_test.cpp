@@ -100,36 +100,39 @@ TEST(Stream, ReadsAndWritesGoOnAfterASignal) {
     const itimerval off{};
     ASSERT_EQ(setitimer(ITIMER_REAL, &every_20ms, nullptr), 0);
 
-    Pipe blocking;
-    Pipe nonblocking(true, false);
-    std::thread writer([&] {
-        keep_signals_for_the_main_thread();
-        std::this_thread::sleep_for(150ms);
-        EXPECT_EQ(write(blocking.fds[1], "a", 1), 1);
-        EXPECT_EQ(write(nonblocking.fds[1], "b", 1), 1);
-    });
-    char byte = 0;
-    EXPECT_EQ(read_input(blocking.fds[0], &byte, 1), 1U);
-    EXPECT_EQ(byte, 'a');
-    EXPECT_EQ(read_input(nonblocking.fds[0], &byte, 1), 1U);
-    EXPECT_EQ(byte, 'b');
-    writer.join();
+    // Readers that wait for a byte: in read on a blocking pipe, in poll on a
+    // non-blocking one.
+    for (const bool nonblocking : {false, true}) {
+        Pipe pipe(nonblocking, false);
+        std::thread writer([&] {
+            keep_signals_for_the_main_thread();
+            std::this_thread::sleep_for(150ms);
+            EXPECT_EQ(write(pipe.fds[1], "a", 1), 1);
+        });
+        char byte = 0;
+        EXPECT_EQ(read_input(pipe.fds[0], &byte, 1), 1U) << "non-blocking: " << nonblocking;
+        EXPECT_EQ(byte, 'a');
+        writer.join();
+    }
 
-    // A writer that waits for room in a full pipe.
+    // Writers that wait for room in a full pipe, in write or in poll.
     const std::string bytes = all_bytes(1 << 20);
-    std::string arrived;
-    std::thread reader([&] {
-        keep_signals_for_the_main_thread();
-        std::this_thread::sleep_for(150ms);
-        char buffer[1 << 16];
-        for (ssize_t got; (got = read(blocking.fds[0], buffer, sizeof buffer)) > 0;) {
-            arrived.append(buffer, static_cast<std::size_t>(got));
-        }
-    });
-    EXPECT_TRUE(write_output(blocking.fds[1], bytes.data(), bytes.size()));
-    blocking.close_writer();
-    reader.join();
-    EXPECT_TRUE(arrived == bytes);
+    for (const bool nonblocking : {false, true}) {
+        Pipe pipe(false, nonblocking);
+        std::string arrived;
+        std::thread reader([&] {
+            keep_signals_for_the_main_thread();
+            std::this_thread::sleep_for(150ms);
+            char buffer[1 << 16];
+            for (ssize_t got; (got = read(pipe.fds[0], buffer, sizeof buffer)) > 0;) {
+                arrived.append(buffer, static_cast<std::size_t>(got));
+            }
+        });
+        EXPECT_TRUE(write_output(pipe.fds[1], bytes.data(), bytes.size())) << "non-blocking: " << nonblocking;
+        pipe.close_writer();
+        reader.join();
+        EXPECT_TRUE(arrived == bytes) << "non-blocking: " << nonblocking;
+    }
 
     setitimer(ITIMER_REAL, &off, nullptr);
     sigaction(SIGALRM, &before, nullptr);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# usage: tests/wertetabelle_cross_test.sh windows|arm64|armhf|i686|s390x BUILD_DIR LINUX_PROGRAM
+# usage: tests/wertetabelle_cross_test.sh windows|windows-i686|arm64|armhf|i686|s390x BUILD_DIR LINUX_PROGRAM
 #
 # Runs a cross build, the Windows one under Wine and the Linux ones under
 # qemu (32-bit size_t on armhf and i686, big-endian bytes on s390x), with
@@ -20,8 +20,14 @@ trap 'rm -rf "$work"' EXIT
 ulimit -f 262144
 
 case $kind in
-  windows)
-    wine=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+  windows|windows-i686)
+    # 32-bit programs need Wine's 32-bit half (wine32:i386); without it Wine
+    # prints nothing and exits 0, which every case below takes for a failure.
+    if [ "$kind" = windows ]; then
+      wine=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)} mingw=x86_64-w64-mingw32 processor=x86_64
+    else
+      wine=${WINE32:-/usr/lib/wine/wine} mingw=i686-w64-mingw32 processor=i686
+    fi
     export WINEPREFIX=${WINEPREFIX:-$build/wine-prefix} WINEDEBUG=-all
     # Wine's first start sets up its prefix and talks about it; later runs are quiet.
     "$wine" wineboot --init >/dev/null 2>&1
@@ -33,7 +39,7 @@ case $kind in
   s390x) emulator=(qemu-s390x) sysroot=/usr/s390x-linux-gnu package= ;;
   *) echo "unknown kind: $kind" >&2; exit 2 ;;
 esac
-if [ "$kind" = windows ]; then
+if [ -n "${mingw-}" ]; then
   line_ends() { perl -pe 's/\n/\r\n/g'; }
   runs=(lf crlf "crlf, pipes")
   files=(lf crlf)
@@ -98,7 +104,7 @@ run_case "2^31" '2147483648\nn\n'
 run_case "zero rows" '123456\nn\n'
 # The question's last byte goes out alone, in a write of one byte.
 run_case "a one-byte flush" '20204\nn\n'
-if [ "$kind" = windows ]; then
+if [ -n "${mingw-}" ]; then
   # A Ctrl+Z ends a text-mode file for good, however much follows it.
   run_case "Ctrl+Z ends the file" "1\\nj\\n\\032$(printf '\\n%.0s' $(seq 5000))7\\nn\\n" "" '1\nj\n'
 fi
@@ -165,9 +171,22 @@ held_open_case() { # input (printf format)
 held_open_case '1\nn\n'
 
 # The programs' hardening, as the packages carry it.
-if [ "$kind" = windows ]; then
-  flags=$(x86_64-w64-mingw32-objdump -p "$build/wertetabelle.exe" | sed -n '/^DllCharacteristics/,/^SizeOf/p')
-  for flag in NX_COMPAT DYNAMIC_BASE HIGH_ENTROPY_VA; do
+if [ -n "${mingw-}" ]; then
+  # What Explorer and package managers read: the version resource and the
+  # manifest, with this build's version.
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  resources=$("$mingw-windres" -i "$build/wertetabelle.exe" -O rc 2>&1)
+  for value in "\"FileVersion\", \"$version\"" "\"ProductVersion\", \"$version\"" '"ProductName", "wertetabelle"' \
+               '"OriginalFilename", "wertetabelle.exe"' '"LegalCopyright", "Copyright' '"FileDescription", "' \
+               "version=\"\"$version.0\"\"" '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a'; do
+    grep -qF -- "$value" <<<"$resources"
+    result "the .exe's resources hold $value" $? "$(head -c 3000 <<<"$resources")"
+  done
+  flags=$("$mingw-objdump" -p "$build/wertetabelle.exe" | sed -n '/^DllCharacteristics/,/^SizeOf/p')
+  # High-entropy address space is a 64-bit program's.
+  wanted=(NX_COMPAT DYNAMIC_BASE)
+  [ "$processor" = i686 ] || wanted+=(HIGH_ENTROPY_VA)
+  for flag in "${wanted[@]}"; do
     grep -qw "$flag" <<<"$flags"
     result "the .exe has $flag" $? "$flags"
   done
@@ -198,16 +217,16 @@ check_static() { # path of a static program
 }
 
 # The packages: every one listed in SHA256SUMS, which checks them.
-if [ "$kind" != windows ] && [ -z "$package" ]; then
+if [ -z "${mingw-}" ] && [ -z "$package" ]; then
   check_static "$build/portable/wertetabelle"
 elif (cd "$build" && cmake --build . --target package >/dev/null 2>&1); then
   (cd "$build" && sha256sum --quiet -c SHA256SUMS >/dev/null 2>&1)
   result "SHA256SUMS" $? "$(cat "$build/SHA256SUMS")"
-  if [ "$kind" = windows ]; then
-    zip=$(ls "$build"/wertetabelle-*-windows-x86_64.zip)
+  if [ -n "${mingw-}" ]; then
+    zip=$(ls "$build"/wertetabelle-*-windows-"$processor".zip)
     contents=$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$zip")
     for file in wertetabelle.exe LIESMICH.txt LICENSE.txt; do
-      grep -qx "wertetabelle-[0-9.]*-windows-x86_64/$file" <<<"$contents"
+      grep -qx "wertetabelle-[0-9.]*-windows-$processor/$file" <<<"$contents"
       result "zip holds $file" $? "holds: $contents"
     done
     # Notepad and every other Windows editor take CR LF line ends.

@@ -28,14 +28,15 @@ namespace {
 TEST(ZeroRows, AreFormattedOnceABlockAndThenOnlyMovedOn) {
     auto out = std::make_unique<Output>();
     out->fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    // Ten million rows: those before the first block one by one, then a block
-    // of 1,000 built anew only where the index gains a digit (at 10,000,
-    // 100,000, 1,000,000 and 10,000,000).
+    // Ten million rows: those before the first block (34 to 999) one by one,
+    // then a block of 1,000 built at 1,000 and anew only where the index gains
+    // a digit (at 10,000, 100,000 and 1,000,000); the last, at 10,000,000,
+    // holds the one row that is left.
     write_zero_rows(*out, 34, 10000000);
     flush(*out);
     close(out->fd);
     EXPECT_FALSE(out->failed);
-    EXPECT_LE(formatted_rows, 966 + 5 * 1000);
+    EXPECT_EQ(formatted_rows, 966 + 4 * 1000 + 1);
 }
 
 }  // namespace
