@@ -89,6 +89,16 @@ set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build's Depends come from Debian's libraries of its architecture:
+# installed beside the machine's own (dpkg --add-architecture), or unpacked
+# by packaging/foreign-libraries.sh where they cannot be.
+set(WERTETABELLE_FOREIGN_LIBRARIES "" CACHE PATH "Folder of libraries unpacked by packaging/foreign-libraries.sh")
+if(WERTETABELLE_FOREIGN_LIBRARIES AND CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  file(GLOB foreign_library_dirs LIST_DIRECTORIES true
+       ${WERTETABELLE_FOREIGN_LIBRARIES}/${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}/*/lib/*
+       ${WERTETABELLE_FOREIGN_LIBRARIES}/${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}/*/usr/lib/*)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${foreign_library_dirs})
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)

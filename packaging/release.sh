@@ -40,19 +40,35 @@ source_archive=wertetabelle-$version.tar.gz
 # order; gzip -n leaves out the name and time of the archive itself.
 git -C "$top" archive --format=tar --prefix="wertetabelle-$version/" HEAD | gzip -n -9 > "$work/$source_archive"
 
+# Each build of the release: its name and its toolchain file (none: this
+# machine's own). The Linux ones beside amd64 are Debian's architectures.
+targets=(
+  "linux -"
+  "arm64 aarch64-linux-gnu" "armhf arm-linux-gnueabihf" "armel arm-linux-gnueabi" "i386 i686-linux-gnu"
+  "mips64el mips64el-linux-gnuabi64" "ppc64el powerpc64le-linux-gnu" "s390x s390x-linux-gnu"
+  "riscv64 riscv64-linux-gnu" "windows mingw-w64-x86_64" "windows-i686 mingw-w64-i686" "wasm wasm32-wasi"
+)
+# The C libraries of the architectures that cannot be installed beside the
+# machine's own, for the Depends of their packages.
+for architecture in armel mips64el s390x; do
+  bash "$top/packaging/foreign-libraries.sh" "$architecture" "$work/foreign-libraries" >/dev/null
+done
+
 package_all() { # source folder
-  local kind
-  for kind in linux arm64 armhf windows; do
-    local options=(-DBUILD_TESTING=OFF -DWERTETABELLE_BENCH=OFF)
-    case $kind in
-      arm64) options+=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake) ;;
-      armhf) options+=(-DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake) ;;
-      windows) options+=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake) ;;
-    esac
-    (cd "$1" && cmake -S . -B "build-$kind" "${options[@]}" >"build-$kind.log" 2>&1 &&
-      cmake --build "build-$kind" -j --target package >>"build-$kind.log" 2>&1) ||
-      { cat "$1/build-$kind.log"; return 1; }
+  local target name toolchain
+  for target in "${targets[@]}"; do
+    read -r name toolchain <<<"$target"
+    local options=(-DBUILD_TESTING=OFF -DWERTETABELLE_BENCH=OFF -DWERTETABELLE_FOREIGN_LIBRARIES="$work/foreign-libraries")
+    [ "$toolchain" = - ] || options+=(-DCMAKE_TOOLCHAIN_FILE="cmake/$toolchain.cmake")
+    # The WebAssembly module has no package of its own: it is the release's file.
+    local build_target=package
+    [ "$name" != wasm ] || build_target=wertetabelle
+    (cd "$1" && cmake -S . -B "build-$name" "${options[@]}" >"build-$name.log" 2>&1 &&
+      cmake --build "build-$name" -j --target "$build_target" >>"build-$name.log" 2>&1) ||
+      { cat "$1/build-$name.log"; return 1; }
   done
+  cp "$1/build-wasm/wertetabelle" "$1/build-wasm/wertetabelle-$version.wasm"
+  (cd "$1/build-wasm" && sha256sum "wertetabelle-$version.wasm" > SHA256SUMS)
   cat "$1"/build-*/SHA256SUMS | sort -k2 > "$1/SHA256SUMS"
 }
 
@@ -78,7 +94,10 @@ git -C "$work/first" archive --format=tar --prefix="wertetabelle-$version/" HEAD
   echo "SOURCE_DATE_EPOCH=$(git -C "$top" log -1 --format=%ct)"
   echo "Built on $(. /etc/os-release && echo "$PRETTY_NAME") $(uname -m)."
   echo "Compilers:"
-  for compiler in g++ aarch64-linux-gnu-g++ arm-linux-gnueabihf-g++ x86_64-w64-mingw32-g++; do
+  compilers=(g++ aarch64-linux-gnu-g++ arm-linux-gnueabihf-g++ arm-linux-gnueabi-g++ i686-linux-gnu-g++
+             mips64el-linux-gnuabi64-g++ powerpc64le-linux-gnu-g++ s390x-linux-gnu-g++ riscv64-linux-gnu-g++
+             x86_64-w64-mingw32-g++ i686-w64-mingw32-g++ clang++-14)
+  for compiler in "${compilers[@]}"; do
     echo "  $compiler: $("$compiler" --version | head -1)"
   done
   echo "Packages:"
@@ -87,13 +106,17 @@ git -C "$work/first" archive --format=tar --prefix="wertetabelle-$version/" HEAD
   # owns fails the release.
   # (Files under /bin and /lib are known to dpkg by those paths, not /usr's.)
   owner() { { dpkg -S "$1" 2>/dev/null || dpkg -S "${1#/usr}"; } | cut -d: -f1; }
-  for file in cmake dpkg-deb dpkg-shlibdeps rpmbuild gzip git ld g++ aarch64-linux-gnu-g++ aarch64-linux-gnu-ld \
-              arm-linux-gnueabihf-g++ arm-linux-gnueabihf-ld x86_64-w64-mingw32-g++ x86_64-w64-mingw32-ld; do
+  linkers=(ld aarch64-linux-gnu-ld arm-linux-gnueabihf-ld arm-linux-gnueabi-ld i686-linux-gnu-ld
+           mips64el-linux-gnuabi64-ld powerpc64le-linux-gnu-ld s390x-linux-gnu-ld riscv64-linux-gnu-ld
+           x86_64-w64-mingw32-ld i686-w64-mingw32-ld wasm-ld)
+  for file in cmake dpkg-deb dpkg-shlibdeps rpmbuild gzip git "${compilers[@]}" "${linkers[@]}"; do
     owner "$(readlink -f "$(command -v "$file")")"
   done > "$work/owners"
-  for compiler in g++ aarch64-linux-gnu-g++ arm-linux-gnueabihf-g++ x86_64-w64-mingw32-g++; do
-    for library in libstdc++.a libc.a libmsvcrt.a; do
-      path=$("$compiler" -print-file-name="$library")
+  for compiler in "${compilers[@]}"; do
+    local_target=()
+    [ "$compiler" != clang++-14 ] || local_target=(--target=wasm32-wasi)
+    for library in libstdc++.a libc++.a libc.a libmsvcrt.a; do
+      path=$("$compiler" "${local_target[@]}" -print-file-name="$library")
       # A bare name: this compiler has no such library (MinGW no libc.a).
       if [ "$path" != "$library" ]; then
         owner "$(realpath -s "$path")"
@@ -101,7 +124,13 @@ git -C "$work/first" archive --format=tar --prefix="wertetabelle-$version/" HEAD
     done
   done >> "$work/owners"
   sort -u "$work/owners" | tr ',' '\n' | sed 's/^ *//' | sort -u |
-    xargs dpkg-query -W -f '  ${Package}:${Architecture} ${Version}\n' libc6:arm64 libc6:armhf | sort
+    xargs dpkg-query -W -f '  ${Package}:${Architecture} ${Version}\n' libc6:arm64 libc6:armhf libc6:i386 \
+      libc6:ppc64el | sort
+  for architecture in armel mips64el s390x; do
+    for package in libc6 libgcc-s1; do
+      echo "  $package:$architecture $(dpkg-deb -f "$work/foreign-libraries/$architecture/$package"_*.deb Version) (unpacked)"
+    done
+  done
 } > "$work/BUILDINFO"
 
 # Into OUT_DIR; SHA256SUMS lists only this release's files, whatever else

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# usage: tests/wertetabelle_cross_test.sh windows|windows-i686|arm64|armhf|i686|s390x BUILD_DIR LINUX_PROGRAM
+# usage: tests/wertetabelle_cross_test.sh KIND BUILD_DIR LINUX_PROGRAM
+#   KIND: windows, windows-i686, arm64, armhf, armel, i686, mips64el, ppc64el, s390x or riscv64
 #
 # Runs a cross build, the Windows one under Wine and the Linux ones under
 # qemu (32-bit size_t on armhf and i686, big-endian bytes on s390x), with
@@ -34,18 +35,32 @@ case $kind in
     emulator=("$wine")
     program=(timeout 60 "$wine" "$build/wertetabelle.exe") ;;
   arm64) emulator=(qemu-aarch64) sysroot=/usr/aarch64-linux-gnu package=arm64 archive=aarch64 ;;
-  armhf) emulator=(qemu-arm) sysroot=/usr/arm-linux-gnueabihf package=armhf archive=armhf ;;
-  i686) emulator=(qemu-i386) sysroot=/usr/i686-linux-gnu package= ;;
-  s390x) emulator=(qemu-s390x) sysroot=/usr/s390x-linux-gnu package= ;;
+  # armhf needs ARMv7; armel runs on the ARMv6 of the Raspberry Pi 1 and Zero.
+  armhf) emulator=(qemu-arm -cpu cortex-a7) sysroot=/usr/arm-linux-gnueabihf package=armhf archive=armhf ;;
+  armel) emulator=(qemu-arm -cpu arm1176) sysroot=/usr/arm-linux-gnueabi package=armel archive=armel ;;
+  i686) emulator=(qemu-i386) sysroot=/usr/i686-linux-gnu package=i386 archive=i686 ;;
+  mips64el) emulator=(qemu-mips64el) sysroot=/usr/mips64el-linux-gnuabi64 package=mips64el archive=mips64el ;;
+  ppc64el) emulator=(qemu-ppc64le) sysroot=/usr/powerpc64le-linux-gnu package=ppc64el archive=ppc64le ;;
+  s390x) emulator=(qemu-s390x) sysroot=/usr/s390x-linux-gnu package=s390x archive=s390x ;;
+  riscv64) emulator=(qemu-riscv64) sysroot=/usr/riscv64-linux-gnu package= archive=riscv64 ;;
+  wasm)
+    emulator=(node --no-warnings "$(cd "$(dirname "$0")" && pwd)/run-wasi.mjs")
+    program=(timeout 60 "${emulator[@]}" "$build/wertetabelle") ;;
   *) echo "unknown kind: $kind" >&2; exit 2 ;;
 esac
 if [ -n "${mingw-}" ]; then
   line_ends() { perl -pe 's/\n/\r\n/g'; }
   runs=(lf crlf "crlf, pipes")
   files=(lf crlf)
+elif [ "$kind" = wasm ]; then
+  line_ends() { cat; }
+  runs=(lf "lf, pipes")
+  files=(lf)
 else
-  # The dynamically linked program finds its C library in the cross sysroot.
-  program=(timeout 60 "${emulator[@]}" -L "$sysroot" "$build/wertetabelle")
+  # The dynamically linked program finds its C library in the cross sysroot,
+  # and only there: not in the same architecture's libraries that may be
+  # installed beside the machine's own, which are another build of glibc.
+  program=(timeout 60 "${emulator[@]}" -L "$sysroot" -E LD_LIBRARY_PATH="$sysroot/lib" "$build/wertetabelle")
   line_ends() { cat; }
   runs=(lf "lf, pipes")
   files=(lf)
@@ -190,6 +205,9 @@ if [ -n "${mingw-}" ]; then
     grep -qw "$flag" <<<"$flags"
     result "the .exe has $flag" $? "$flags"
   done
+elif [ "$kind" = wasm ]; then
+  head -c 4 "$build/wertetabelle" | cmp -s - <(printf '\0asm')
+  result "the program is a WebAssembly module" $? "$(head -c 16 "$build/wertetabelle" | od -c)"
 else
   type=$(readelf -h "$build/wertetabelle" | grep 'Type:')
   grep -q 'DYN' <<<"$type"
@@ -198,11 +216,10 @@ else
   grep -q 'BIND_NOW' <<<"$dynamic" && readelf -l "$build/wertetabelle" | grep -q GNU_RELRO
   result "read-only relocations, bound at start" $? "$dynamic"
   if command -v hardening-check >/dev/null; then
-    # It cannot disassemble a foreign processor's code; that check is not one of these.
-    hardening=$(hardening-check "$build/wertetabelle" 2>/dev/null || true)
-    grep -q '^ Stack protected: yes' <<<"$hardening" &&
-      grep -qE '^ Fortify Source functions: (yes|unknown)' <<<"$hardening"
-    result "stack protector and fortify" $? "$hardening"
+    # Debian 12's own start files carry no control-flow protection note, so
+    # no program here has one; every other check says yes.
+    hardening=$(hardening-check --nocfprotection "$build/wertetabelle" 2>/dev/null)
+    result "hardening-check --nocfprotection" $? "$hardening"
   fi
 fi
 
@@ -217,8 +234,14 @@ check_static() { # path of a static program
 }
 
 # The packages: every one listed in SHA256SUMS, which checks them.
-if [ -z "${mingw-}" ] && [ -z "$package" ]; then
-  check_static "$build/portable/wertetabelle"
+if [ "$kind" = wasm ]; then
+  : # the module is the release's file, as it is
+elif [ -z "${mingw-}" ] && [ -z "$package" ]; then
+  # No Debian package: the static archive alone.
+  (cd "$build" && cmake --build . --target package >/dev/null 2>&1)
+  result "package" $? "the package target failed"
+  tar -xzf "$build"/wertetabelle-*-linux-"$archive".tar.gz -C "$work"
+  check_static "$(ls "$work"/wertetabelle-*-linux-"$archive"/wertetabelle)"
 elif (cd "$build" && cmake --build . --target package >/dev/null 2>&1); then
   (cd "$build" && sha256sum --quiet -c SHA256SUMS >/dev/null 2>&1)
   result "SHA256SUMS" $? "$(cat "$build/SHA256SUMS")"

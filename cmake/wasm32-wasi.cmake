@@ -1,0 +1,24 @@
+# Cross-builds wertetabelle.wasm for WASI, WebAssembly outside the browser,
+# which runs wherever a WASI runtime does (Node.js, wasmtime: macOS, the
+# BSDs), with Debian's clang-14, wasi-libc, libc++-14-dev-wasm32,
+# libc++abi-14-dev-wasm32, libclang-rt-14-dev-wasm32 and lld-14:
+#   cmake -S . -B build-wasm -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake
+# node --no-warnings tests/run-wasi.mjs build-wasm/wertetabelle runs it (a WebAssembly
+# module, wertetabelle-VERSION.wasm in the release).
+set(CMAKE_SYSTEM_NAME Generic)  # CMake 3.25 has no WASI of its own
+set(CMAKE_SYSTEM_PROCESSOR wasm32)
+
+set(CMAKE_C_COMPILER clang-14)
+set(CMAKE_CXX_COMPILER clang++-14)
+set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
+set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
+
+# WASI has no signals; its emulation takes the line that ignores SIGPIPE.
+# A megabyte of stack, where WebAssembly's linker gives 64 KiB by default.
+set(CMAKE_CXX_FLAGS_INIT -D_WASI_EMULATED_SIGNAL)
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-lwasi-emulated-signal -Wl,-z,stack-size=1048576")
+
+set(CMAKE_CROSSCOMPILING_EMULATOR node --no-warnings ${CMAKE_CURRENT_LIST_DIR}/../tests/run-wasi.mjs)
+
+# The benchmarks start and time other programs, which WASI cannot.
+set(WERTETABELLE_BENCH OFF CACHE BOOL "Build the benchmarks in bench/ (needs Google Benchmark)")
