@@ -159,7 +159,9 @@ class Copy:
         self.native = os.path.join(self.tree, "build")
         self.windows = os.path.join(self.tree, "build-windows") if windows else None
         # Warnings fail the build, as in CI: a fault that only draws one is not built.
-        self.env = dict(os.environ, TMPDIR=os.path.join(self.tree, "tmp"), CXXFLAGS="-Werror")
+        # The copy has no git to give the packages' file times (the cross test packs the build).
+        self.env = dict(os.environ, TMPDIR=os.path.join(self.tree, "tmp"), CXXFLAGS="-Werror",
+                        SOURCE_DATE_EPOCH=os.environ.get("SOURCE_DATE_EPOCH", "0"))
         os.makedirs(self.env["TMPDIR"])
         self.configure()
 
