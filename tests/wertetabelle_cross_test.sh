@@ -120,6 +120,8 @@ run_case "zero rows" '123456\nn\n'
 # The question's last byte goes out alone, in a write of one byte.
 run_case "a one-byte flush" '20204\nn\n'
 if [ -n "${mingw-}" ]; then
+  # With CR LF line ends the question's last byte goes out alone here.
+  run_case "a one-byte flush, CR LF" '30165\nn\n'
   # A Ctrl+Z ends a text-mode file for good, however much follows it.
   run_case "Ctrl+Z ends the file" "1\\nj\\n\\032$(printf '\\n%.0s' $(seq 5000))7\\nn\\n" "" '1\nj\n'
 fi
@@ -152,6 +154,49 @@ rest_case "nothing left" '1\nn\n\n' ''
 filler=$(printf 'a%.0s' $(seq 4086))
 rest_case "a CR LF across a read's end" '1\nn\n\n' "$filler\ntail\n"
 rest_case "a lone CR at a read's end" '1\nn\n\n' "$filler\rb\n"
+
+# Where the file is read again to find the offset to give back (Windows),
+# the first 4,097 bytes end on a CR whose line feed comes next; the file's
+# first byte is no CR, so that a byte kept from before would show.
+rest_case "a CR LF across the re-read's end" "xy\\n$(printf '\\n%.0s' $(seq 3000))1\\nn\\n\\n" 'tail\n'
+
+# Output that cannot be written: the dialogue runs to its end all the same.
+printf '2147483647\nj\n5\nn\n' > "$work/in.full"
+"${program[@]}" < "$work/in.full" > /dev/full 2> "$work/err"
+status=$?
+[ "$status" = 0 ] && [ ! -s "$work/err" ]
+result "a full disk: ends with status 0" $? "exit status $status, $(head -c 200 "$work/err")"
+
+# Another process at the same open file while the program waits to write
+# (its output a full pipe): a reader that takes bytes, or (Windows, which
+# reads the file again to give back) a writer that changes one the program
+# has read. Either way the program gives nothing back, and the next reader
+# goes on from where the file's offset then is.
+meanwhile_case() { # what the other process does: read or change
+  { printf '123456\nn\n\n'; for i in $(seq 2000); do echo "line $((10000 + i))"; done; } > "$work/in.meanwhile"
+  exec 4< "$work/in.meanwhile"
+  { "${program[@]}" <&4 2> "$work/err" | { sleep 6; cat > /dev/null; }; } &
+  local pid=$!
+  sleep 3
+  case $1 in
+    read) dd bs=100 count=1 <&4 of="$work/taken" 2>/dev/null ;;
+    change) printf 'X' | dd of="$work/in.meanwhile" bs=1 seek=0 conv=notrunc 2>/dev/null ;;
+  esac
+  wait "$pid"
+  cat <&4 > "$work/after"
+  exec 4<&-
+  tail -c +4197 "$work/in.meanwhile" > "$work/expected"
+  [ "$1" = read ] || tail -c +4097 "$work/in.meanwhile" > "$work/expected"
+  cmp -s "$work/expected" "$work/after" && [ ! -s "$work/err" ]
+  result "another process meanwhile ($1): nothing given twice" $? \
+    "the next reader got $(wc -c < "$work/after") bytes, from: $(head -c 30 "$work/after")"
+}
+if [ "$kind" != wasm ]; then
+  meanwhile_case read
+fi
+if [ -n "${mingw-}" ]; then
+  meanwhile_case change
+fi
 
 # On a pipe held open: after "n" and its line end the program still waits
 # for one more byte. Were the line end taken apart (CR and LF), it would not.
