@@ -20,30 +20,28 @@ namespace {
 bool input_kind_known = false;
 __int64 first_read_start = -1;
 unsigned long long handed_out = 0;
+// What the last read asked for: a read takes at most that many bytes of the
+// file, and one more where it looks for a CR's line feed.
+std::size_t last_request = 0;
 
 // The file's own bytes from `first_read_start` on, read in binary mode and
 // translated as text mode does: CR LF becomes a line feed, a Ctrl+Z ends.
 struct TextModeBytes {
     int fd;
     __int64 offset;  // in the file, of the next raw byte not yet translated
-    char raw[4096 + 1];
+    char raw[4096];
     int size = 0;
     int at = 0;
 
-    // The raw byte `ahead` places on, or -1 at the end of the file.
+    // The raw byte `ahead` places on (0 or 1), or -1 at the end of the file.
+    // A new piece of the file is read only once the byte at `at` has been
+    // looked at, so nothing before the new piece is needed again.
     int peek(int ahead) {
         if (at + ahead >= size) {
-            // Keep what is left, so that a CR at the end of a read sees its line feed.
-            const int left = size - at;
-            for (int i = 0; i < left; ++i) {
-                raw[i] = raw[at + i];
-            }
-            at = 0;
-            size = left;
-            const int got =
-                _read(fd, raw + size, static_cast<unsigned>(sizeof raw - static_cast<unsigned>(size)));
-            size += got > 0 ? got : 0;
-            if (ahead >= size) {
+            const int got = _read(fd, raw, static_cast<unsigned>(sizeof raw));
+            size = got > 0 ? got : 0;
+            at = -ahead;
+            if (size == 0) {
                 return -1;
             }
         }
@@ -91,7 +89,7 @@ __int64 offset_of_used(int fd, const char* buffer, std::size_t size, std::size_t
             return -1;
         }
     }
-    return left_by_the_reads(text, end, sizeof TextModeBytes::raw - 1) ? offset : -1;
+    return left_by_the_reads(text, end, last_request + 1) ? offset : -1;
 }
 
 }  // namespace
@@ -107,7 +105,8 @@ std::size_t read_input(int fd, char* buffer, std::size_t size) {
             first_read_start = _telli64(fd);
         }
     }
-    const int got = _read(fd, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
+    last_request = size < INT_MAX ? size : INT_MAX;
+    const int got = _read(fd, buffer, static_cast<unsigned>(last_request));
     if (got <= 0) {
         return 0;
     }

@@ -291,6 +291,14 @@ def main():
             print("%-24s %8d %6d %7d %11d %10d" % (path, row["planted"], row["built"], row["caught"],
                                                      row["equivalent"], row["surviving"]))
     print("%.0f s" % (time.time() - started))
+    # Entries of the equivalent list that this run's faults no longer need.
+    survivors = {(path, line.strip(), changed.strip())
+                 for (path, number, line, changed), verdict in zip(mutants, verdicts) if verdict == "survived"}
+    planted = {(path, line.strip(), changed.strip()) for path, number, line, changed in mutants}
+    for key in sorted(known):
+        if key[0] in files and key not in survivors:
+            why = "caught or not built now" if key in planted else "no such fault now"
+            print("STALE in %s (%s): %s\n  - %s\n  + %s" % (os.path.basename(EQUIVALENT), why, *key))
     for path, number, line, changed in surviving:
         print("SURVIVED %s:%d\n  - %s\n  + %s" % (path, number, line.strip(), changed.strip()))
     if args.keep:
