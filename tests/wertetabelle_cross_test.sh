@@ -160,6 +160,22 @@ rest_case "a lone CR at a read's end" '1\nn\n\n' "$filler\rb\n"
 # first byte is no CR, so that a byte kept from before would show.
 rest_case "a CR LF across the re-read's end" "xy\\n$(printf '\\n%.0s' $(seq 3000))1\\nn\\n\\n" 'tail\n'
 
+# Input that cannot be read (closed): the dialogue ends at the first read.
+"${program[@]}" <&- > "$work/out" 2> "$work/err"
+status=$?
+printf '\nGeben Sie die Anzahl der Werte ein, die berechnet werden sollen.\tUnd tschuess ...' | line_ends |
+  cmp -s - "$work/out" && [ "$status" = 0 ] && [ ! -s "$work/err" ]
+result "closed input: the prompt and the farewell" $? "exit status $status, $(od -c "$work/out" | head -3)"
+
+if [ -n "${mingw-}" ]; then
+  # From a pipe the program reads ahead and gives nothing back: the next
+  # reader of the pipe gets what the program's one read left in it.
+  { printf '1\nn\n\n'; for i in $(seq 2000); do echo "line $((10000 + i))"; done; } > "$work/in.pipe"
+  cat "$work/in.pipe" | { "${program[@]}" > /dev/null 2> "$work/err"; cat > "$work/after"; }
+  tail -c +4097 "$work/in.pipe" | cmp -s - "$work/after" && [ ! -s "$work/err" ]
+  result "a pipe: the next reader gets what was not read ahead" $? "it got $(wc -c < "$work/after") bytes"
+fi
+
 # Output that cannot be written: the dialogue runs to its end all the same.
 printf '2147483647\nj\n5\nn\n' > "$work/in.full"
 "${program[@]}" < "$work/in.full" > /dev/full 2> "$work/err"
@@ -205,11 +221,16 @@ held_open_case() { # input (printf format)
   "${program[@]}" < "$work/fifo" > "$work/out" 2> "$work/err" &
   local pid=$!
   exec 3> "$work/fifo"
-  # One byte at a time, so that each read takes one byte.
+  # One byte at a time once the program waits, so that each read takes one.
+  for _ in $(seq 300); do
+    grep -q 'Geben Sie' "$work/out" 2>/dev/null && break
+    sleep 0.1
+  done
   printf "$1" | line_ends > "$work/held"
   while IFS= read -r -n 1 -d '' byte; do
-    printf '%s' "${byte:-$'\n'}" >&3
-    sleep 0.1
+    # In a subshell: a program that has already ended leaves no reader.
+    (printf '%s' "${byte:-$'\n'}" >&3) 2>/dev/null || break
+    sleep 0.3
   done < "$work/held"
   for _ in $(seq 300); do
     grep -q 'Und tschuess \.\.\.$' "$work/out" 2>/dev/null && break
