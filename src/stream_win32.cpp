@@ -13,16 +13,25 @@
 
 namespace {
 
-// Standard input as a file on disk: where its first read began and how many
-// bytes text mode has handed out since. Nothing seeks between reads, since a
-// seek makes the runtime forget that a Ctrl+Z ended the file. A pipe or a
-// console has no offset to ask for (-1).
-bool input_kind_known = false;
+// Standard input as a file on disk: where its first read began, where the
+// last one left it, and how many bytes text mode has handed out since. The
+// offsets come from the system, not the runtime: the runtime's seek, even to
+// ask, makes it forget that a Ctrl+Z ended the file. A pipe or a console has
+// no offset (-1).
 __int64 first_read_start = -1;
+__int64 offset_after_last_read = -1;
 unsigned long long handed_out = 0;
-// What the last read asked for: a read takes at most that many bytes of the
-// file, and one more where it looks for a CR's line feed.
-std::size_t last_request = 0;
+
+// The system's offset of a file on disk, or -1 for any other stream.
+__int64 file_offset(int fd) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    LARGE_INTEGER offset{};
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
+        !SetFilePointerEx(handle, LARGE_INTEGER{}, &offset, FILE_CURRENT)) {
+        return -1;
+    }
+    return offset.QuadPart;
+}
 
 // The file's own bytes from `first_read_start` on, read in binary mode and
 // translated as text mode does: CR LF becomes a line feed, a Ctrl+Z ends.
@@ -61,21 +70,10 @@ struct TextModeBytes {
     }
 };
 
-// Whether the file's offset `end` is where the reads left it, with `text`
-// just past the last byte they handed out: there, on a CR that the runtime
-// kept back for the line feed it looks for, or anywhere within the read that
-// met a Ctrl+Z. Anywhere else another reader of the same open file has moved it.
-bool left_by_the_reads(TextModeBytes& text, __int64 end, std::size_t read_size) {
-    const int byte = text.peek(0);
-    return end == text.offset || (byte == '\r' && end == text.offset + 1) ||
-           (byte == '\x1a' && end > text.offset && end <= text.offset + static_cast<__int64>(read_size));
-}
-
 // The file offset just after the first `used` of all bytes handed out, or -1
 // unless the file's bytes, translated again, end with exactly the last read's
-// `size` bytes in `buffer` (a file that changed meanwhile gives nothing back)
-// and the offset `end` is still where the reads left it.
-__int64 offset_of_used(int fd, const char* buffer, std::size_t size, std::size_t used, __int64 end) {
+// `size` bytes in `buffer` (a file that changed meanwhile gives nothing back).
+__int64 offset_of_used(int fd, const char* buffer, std::size_t size, std::size_t used) {
     TextModeBytes text{fd, first_read_start, {}};
     const unsigned long long last_read_begins = handed_out - size;
     __int64 offset = -1;
@@ -89,7 +87,7 @@ __int64 offset_of_used(int fd, const char* buffer, std::size_t size, std::size_t
             return -1;
         }
     }
-    return left_by_the_reads(text, end, last_request + 1) ? offset : -1;
+    return offset;
 }
 
 }  // namespace
@@ -97,19 +95,14 @@ __int64 offset_of_used(int fd, const char* buffer, std::size_t size, std::size_t
 void prepare_standard_streams() { (void)_setmode(standard_output, _O_BINARY); }
 
 std::size_t read_input(int fd, char* buffer, std::size_t size) {
-    if (!input_kind_known) {
-        input_kind_known = true;
-        // The runtime leaves _telli64 undefined on a pipe or a console.
-        const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-        if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK) {
-            first_read_start = _telli64(fd);
-        }
+    if (handed_out == 0) {
+        first_read_start = file_offset(fd);
     }
-    last_request = size < INT_MAX ? size : INT_MAX;
-    const int got = _read(fd, buffer, static_cast<unsigned>(last_request));
+    const int got = _read(fd, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
     if (got <= 0) {
         return 0;
     }
+    offset_after_last_read = file_offset(fd);
     handed_out += static_cast<unsigned>(got);
     return static_cast<std::size_t>(got);
 }
@@ -128,17 +121,16 @@ bool write_output(int fd, const char* data, std::size_t size) {
 
 // Text mode hands out fewer bytes than the file holds, so the offset to go
 // back to is found by translating the file's bytes again from where the first
-// read began; where that fails, the offset stays where the reads left it.
+// read began. Only while the offset is still where the last read left it are
+// the bytes after it ours to give back; where anything fails, it stays there.
 void give_back_input(int fd, const char* buffer, std::size_t size, std::size_t used) {
-    if (used >= size || first_read_start < 0 || size > handed_out) {
-        return;
-    }
-    const __int64 end = _telli64(fd);
-    if (end < first_read_start || _lseeki64(fd, first_read_start, SEEK_SET) != first_read_start) {
+    if (used >= size || first_read_start < 0 || offset_after_last_read < 0 || size > handed_out ||
+        file_offset(fd) != offset_after_last_read ||
+        _lseeki64(fd, first_read_start, SEEK_SET) != first_read_start) {
         return;
     }
     const int mode = _setmode(fd, _O_BINARY);
-    const __int64 offset = offset_of_used(fd, buffer, size, used, end);
+    const __int64 offset = offset_of_used(fd, buffer, size, used);
     (void)_setmode(fd, mode);
-    (void)_lseeki64(fd, offset >= 0 ? offset : end, SEEK_SET);
+    (void)_lseeki64(fd, offset >= 0 ? offset : offset_after_last_read, SEEK_SET);
 }
