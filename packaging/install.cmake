@@ -109,10 +109,10 @@ set(CPACK_RPM_PACKAGE_SUMMARY "Table of powers of two and factorials, in German"
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # Installed where the system keeps its programs, as the distributions do.
 set(CPACK_PACKAGE_RELOCATABLE OFF)
-# The RPM's changelog is the one in the spec that distributions build from.
-file(READ ${CMAKE_SOURCE_DIR}/packaging/rpm/wertetabelle.spec spec)
+# The RPM's changelog is the one in the build file that distributions build from.
+file(READ ${CMAKE_SOURCE_DIR}/packaging/rpm/wertetabelle.spec rpm_build_file)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/rpm/wertetabelle.spec)
-string(REGEX REPLACE ".*\n%changelog\n" "" rpm_changelog "${spec}")
+string(REGEX REPLACE ".*\n%changelog\n" "" rpm_changelog "${rpm_build_file}")
 file(WRITE ${CMAKE_BINARY_DIR}/rpm-changelog "${rpm_changelog}")
 set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_BINARY_DIR}/rpm-changelog)
 set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/wertetabelle/LICENSE")

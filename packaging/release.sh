@@ -28,10 +28,10 @@ check_version() { # file, the version its top entry names
 }
 check_version CHANGELOG.md "$(sed -n 's/^## \([0-9][0-9.]*\) .*/\1/p' "$top/CHANGELOG.md" | head -1)"
 check_version packaging/debian/changelog "$(sed -n '1s/^wertetabelle (\([^)-]*\).*/\1/p' "$top/packaging/debian/changelog")"
-spec=$top/packaging/rpm/wertetabelle.spec
+rpm_build_file=$top/packaging/rpm/wertetabelle.spec
 check_version "packaging/rpm/wertetabelle.spec's %changelog" \
-  "$(sed -n '/^%changelog/{n;s/.* - \([0-9][0-9.]*\)-[0-9]*$/\1/p}' "$spec")"
-check_version "packaging/rpm/wertetabelle.spec's Version" "$(sed -n 's/^Version: *//p' "$spec")"
+  "$(sed -n '/^%changelog/{n;s/.* - \([0-9][0-9.]*\)-[0-9]*$/\1/p}' "$rpm_build_file")"
+check_version "packaging/rpm/wertetabelle.spec's Version" "$(sed -n 's/^Version: *//p' "$rpm_build_file")"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -113,10 +113,10 @@ git -C "$work/first" archive --format=tar --prefix="wertetabelle-$version/" HEAD
     owner "$(readlink -f "$(command -v "$file")")"
   done > "$work/owners"
   for compiler in "${compilers[@]}"; do
-    local_target=()
-    [ "$compiler" != clang++-14 ] || local_target=(--target=wasm32-wasi)
+    target_option=()
+    [ "$compiler" != clang++-14 ] || target_option=(--target=wasm32-wasi)
     for library in libstdc++.a libc++.a libc.a libmsvcrt.a; do
-      path=$("$compiler" "${local_target[@]}" -print-file-name="$library")
+      path=$("$compiler" "${target_option[@]}" -print-file-name="$library")
       # A bare name: this compiler has no such library (MinGW no libc.a).
       if [ "$path" != "$library" ]; then
         owner "$(realpath -s "$path")"

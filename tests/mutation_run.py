@@ -146,7 +146,7 @@ def run(command, cwd, seconds, env=None):
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                               start_new_session=True)
         return done.returncode
-    except subprocess.TimeoutExpired as expired:
+    except subprocess.TimeoutExpired:
         return "timeout"
 
 
