@@ -75,13 +75,3 @@ FillingDisk::~FillingDisk() {
 }
 
 void FillingDisk::make_room() { setrlimit(RLIMIT_FSIZE, &limit_before); }
-
-std::string plain_rows(long long first, long long last, long long (*value)(long long index)) {
-    std::string rows;
-    char row[64];
-    for (long long index = first; index <= last; ++index) {
-        rows.append(row, static_cast<std::size_t>(std::snprintf(row, sizeof row, "\tZahl n = %lld : %lld\n",
-                                                                index, value(index))));
-    }
-    return rows;
-}

@@ -67,6 +67,3 @@ private:
     rlimit limit_before{};
     void (*signal_before)(int) = nullptr;
 };
-
-// The rows of one table written the slow, obvious way, for comparison.
-std::string plain_rows(long long first, long long last, long long (*value)(long long index));

@@ -4,11 +4,12 @@
 
 #include <climits>
 
+#include "expected.h"
 #include "stand_in_streams.h"
 
 namespace {
 
-long long zero(long long) { return 0; }
+std::int32_t zero(std::int64_t /*index*/) { return 0; }
 
 std::string zero_rows(std::int32_t first, std::int32_t last) {
     Capture capture;
@@ -29,7 +30,7 @@ TEST_P(ZeroRows, AreTheRowsFormattedOneByOne) {
     const Range r = GetParam();
     // Compared by size first, so that a mismatch does not print megabytes.
     const std::string fast = zero_rows(r.first, r.last);
-    const std::string plain = plain_rows(r.first, r.last, zero);
+    const std::string plain = rows(r.first, r.last, zero);
     ASSERT_EQ(fast.size(), plain.size());
     EXPECT_TRUE(fast == plain) << "first difference at byte "
                                << std::mismatch(fast.begin(), fast.end(), plain.begin()).first - fast.begin();
@@ -65,7 +66,7 @@ TEST(ZeroRowsOnAFailedOutput, StopAtTheFirstFailedWrite) {
 // of 1,000 rows (about 20 KB each), at the edges of the 64 KiB buffer and
 // further on.
 TEST(ZeroRowsOnAFailedOutput, KeepWhatTheDiskTookWhenItFillsUp) {
-    const std::string plain = plain_rows(34, 100000, zero);
+    const std::string plain = rows(34, 100000, zero);
     for (const std::size_t room : {10000, 30000, 65535, 65536, 65537, 131073, 1000000}) {
         FillingDisk disk(room);
         write_zero_rows(*disk.capture.out, 34, 100000);
