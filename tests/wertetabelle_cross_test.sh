@@ -156,9 +156,9 @@ rest_case "a CR LF across a read's end" '1\nn\n\n' "$filler\ntail\n"
 rest_case "a lone CR at a read's end" '1\nn\n\n' "$filler\rb\n"
 
 # Where the file is read again to find the offset to give back (Windows),
-# the first 4,097 bytes end on a CR whose line feed comes next; the file's
+# its first 4,096 bytes end on a CR whose line feed comes next; the file's
 # first byte is no CR, so that a byte kept from before would show.
-rest_case "a CR LF across the re-read's end" "xy\\n$(printf '\\n%.0s' $(seq 3000))1\\nn\\n\\n" 'tail\n'
+rest_case "a CR LF across the re-read's end" "x\\n$(printf '\\n%.0s' $(seq 3000))1\\nn\\n\\n" 'tail\n'
 
 # Input that cannot be read (closed): the dialogue ends at the first read.
 "${program[@]}" <&- > "$work/out" 2> "$work/err"
