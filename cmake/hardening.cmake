@@ -7,7 +7,13 @@
 include(CheckCXXCompilerFlag)
 include(CheckPIESupported)
 
+# clang only warns of a flag that does nothing for the processor at hand
+# (-mbranch-protection on x86-64); its error for unused arguments keeps such
+# a flag out.
 set(hardening_compile_flags -fstack-protector-strong)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(CMAKE_REQUIRED_FLAGS -Werror=unused-command-line-argument)
+endif()
 foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
   string(MAKE_C_IDENTIFIER "WERTETABELLE_HAS${flag}" has_flag)
   check_cxx_compiler_flag(${flag} ${has_flag})
@@ -15,6 +21,7 @@ foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standa
     list(APPEND hardening_compile_flags ${flag})
   endif()
 endforeach()
+unset(CMAKE_REQUIRED_FLAGS)
 
 # Fortify works only where the compiler optimises, and glibc warns without
 # it: the last -O of the build's flags decides. Where the packager or the
@@ -29,7 +36,7 @@ check_cxx_source_compiles("#ifndef _FORTIFY_SOURCE\n#error\n#endif\nint main() {
                           WERTETABELLE_FORTIFIED_BY_COMPILER)
 unset(CMAKE_REQUIRED_FLAGS)
 if(last_optimisation AND NOT last_optimisation MATCHES "-O0$" AND NOT WERTETABELLE_FORTIFIED_BY_COMPILER
-   AND NOT "$ENV{CPPFLAGS} ${CMAKE_CXX_FLAGS}" MATCHES "_FORTIFY_SOURCE")
+   AND NOT "${WERTETABELLE_CPPFLAGS} ${CMAKE_CXX_FLAGS}" MATCHES "_FORTIFY_SOURCE")
   list(APPEND hardening_compile_flags -D_FORTIFY_SOURCE=2)
 endif()
 

@@ -23,8 +23,9 @@ inline constexpr std::string_view line_end = "\r\n";
 inline constexpr std::string_view line_end = "\n";
 #endif
 
-// Once, before the first read or write: a reader that goes away becomes a
-// failed write instead of ending the program; on Windows standard output goes
+// Once, before the first read or write: a reader that goes away or a file
+// that reaches its size limit becomes a failed write instead of ending the
+// program; on Windows standard output goes
 // to binary mode while standard input keeps its text mode.
 void prepare_standard_streams();
 

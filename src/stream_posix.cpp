@@ -33,7 +33,12 @@ bool wait_for(int fd, short event) {
 
 }  // namespace
 
-void prepare_standard_streams() { (void)std::signal(SIGPIPE, SIG_IGN); }
+// A reader that went away and a file past the size limit (ulimit -f) are
+// both failed writes, as a full disk is; neither signal ends the program.
+void prepare_standard_streams() {
+    (void)std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGXFSZ, SIG_IGN);
+}
 
 std::size_t read_input(int fd, char* buffer, std::size_t size) {
     for (;;) {

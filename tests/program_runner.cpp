@@ -45,7 +45,8 @@ std::vector<std::string> program_with(const std::vector<std::string>& args) {
 
 // Starts the command `words` (a path and its arguments) with the given
 // standard streams; see start_program.
-pid_t start_command(int in, int out, int err, std::vector<std::string> words, bool terminal) {
+pid_t start_command(int in, int out, int err, std::vector<std::string> words, bool terminal,
+                    rlim_t file_size_limit = rlim_t{1} << 30) {
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -72,7 +73,7 @@ pid_t start_command(int in, int out, int err, std::vector<std::string> words, bo
         }
         // A program that loops writing into a file fails at once, before
         // it fills the disk: no output of any test comes near 1 GiB.
-        const rlimit file_size{rlim_t{1} << 30, rlim_t{1} << 30};
+        const rlimit file_size{file_size_limit, file_size_limit};
         setrlimit(RLIMIT_FSIZE, &file_size);
         signal(SIGPIPE, SIG_DFL);
         execv(argv[0], argv.data());
@@ -83,12 +84,13 @@ pid_t start_command(int in, int out, int err, std::vector<std::string> words, bo
 
 // Runs `words` with standard input from a file holding `input` and standard
 // output and error into files.
-Finished run_on_files(std::string_view input, std::vector<std::string> words) {
+Finished run_on_files(std::string_view input, std::vector<std::string> words,
+                      rlim_t file_size_limit = rlim_t{1} << 30) {
     TempFile in(input);
     TempFile out;
     TempFile err;
     const int fds[3] = {in.open_for_reading(), out.open_for_writing(), err.open_for_writing()};
-    const pid_t pid = start_command(fds[0], fds[1], fds[2], std::move(words), false);
+    const pid_t pid = start_command(fds[0], fds[1], fds[2], std::move(words), false, file_size_limit);
     for (int fd : fds) {
         close(fd);
     }
@@ -296,4 +298,8 @@ Finished run_script(const char* script, std::string_view input) {
 
 Finished run_with_input(std::string_view input, const std::vector<std::string>& args) {
     return run_on_files(input, program_with(args));
+}
+
+Finished run_with_file_size_limit(std::string_view input, std::size_t limit) {
+    return run_on_files(input, program_with({}), limit);
 }

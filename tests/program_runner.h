@@ -79,6 +79,9 @@ pid_t start_into_pipe(const TempFile& input, int out, const TempFile& errors);
 // standard output and error into files.
 Finished run_with_input(std::string_view input, const std::vector<std::string>& args = {});
 
+// The same with no file written past `limit` bytes (ulimit -f).
+Finished run_with_file_size_limit(std::string_view input, std::size_t limit);
+
 // Runs `sh -c script` with the program's path as $0, standard input from a
 // file holding `input`, standard output and error into files.
 Finished run_script(const char* script, std::string_view input);

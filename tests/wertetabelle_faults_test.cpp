@@ -84,6 +84,18 @@ TEST(BrokenOutput, FullDiskOrClosedOutputStillEndsWithStatusZero) {
     }
 }
 
+// A file that reaches the size limit (ulimit -f) is a full disk too: the
+// bytes up to the limit are kept, and the program ends as usual instead of
+// dying of the limit's signal. The limit falls inside a 64 KiB write.
+TEST(BrokenOutput, AFileSizeLimitIsAFullDisk) {
+    const std::size_t limit = 100000;
+    const Finished run = run_with_file_size_limit("100000\nn\n", limit);
+    EXPECT_TRUE(exited_cleanly(run.status)) << "wait status " << run.status;
+    ASSERT_EQ(run.output.size(), limit);
+    EXPECT_TRUE(run.output == (prompt + tables(100000)).substr(0, limit));
+    EXPECT_EQ(run.errors, "");
+}
+
 // A reader that takes `keep` bytes and goes away, early or late in the
 // dialogue: in the prompt, in the first rows, deep in a large table.
 TEST(BrokenOutput, AReaderThatGoesAwayAtAnyPointEndsNothing) {
