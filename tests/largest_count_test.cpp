@@ -2,6 +2,7 @@
 // checked by its length and its last rows without being stored.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +50,10 @@ TEST(LargestCount, RunsWholeThroughAPipeAndEndsAfterRow2147483647) {
     std::string head;
     std::string tail;
     std::uint64_t size = 0;
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) {
+    // Each read bounded: a program that stops writing without ending fails
+    // here instead of holding the test until its time-out.
+    pollfd ready{out[0], POLLIN, 0};
+    for (ssize_t got; poll(&ready, 1, 60000) == 1 && (got = read(out[0], buffer, sizeof buffer)) > 0;) {
         size += static_cast<std::uint64_t>(got);
         if (head.size() < 4096) {
             head.append(buffer, static_cast<std::size_t>(got));

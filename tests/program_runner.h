@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+// Every wait below gives up after 10 seconds unless told otherwise: the
+// program answers within milliseconds, so a broken one (one that never
+// writes, never reads or never ends) fails each test within that bound.
+
 // Starts the program with the given descriptors as its standard input,
 // output and error (-1 leaves that stream closed), writing no file past
 // 1 GiB. With `terminal`, the
@@ -17,15 +21,15 @@ pid_t start_program(int in, int out, int err, const std::vector<std::string>& ar
 
 // Waits for the child to end and returns its wait status; kills it and
 // returns -1 if it is still running after `seconds`.
-int wait_for_exit(pid_t pid, int seconds = 60);
+int wait_for_exit(pid_t pid, int seconds = 10);
 
 // True once the child sits in a read of its standard input, that is, waits
 // for the user; false if it has ended or does not get there in `seconds`.
-bool waits_for_input(pid_t pid, int seconds = 60);
+bool waits_for_input(pid_t pid, int seconds = 10);
 
 // True once the child sits in a write to its standard output that waits for
 // room, as into a full pipe.
-bool waits_to_write(pid_t pid, int seconds = 60);
+bool waits_to_write(pid_t pid, int seconds = 10);
 
 // The CPU time the child has used so far, in clock ticks, and whether it is
 // asleep (waiting in a system call) right now.
@@ -40,11 +44,11 @@ long long written_bytes(pid_t pid);
 
 // Waits up to `seconds` for the child to end, leaving it to be reaped by
 // wait_for_exit; true if it ended.
-bool ended_unreaped(pid_t pid, int seconds = 60);
+bool ended_unreaped(pid_t pid, int seconds = 10);
 
 // Reads from `fd` until `text` holds `size` bytes, the stream ends or
 // `seconds` pass.
-void read_until(int fd, std::string& text, std::size_t size, int seconds = 60);
+void read_until(int fd, std::string& text, std::size_t size, int seconds = 10);
 
 // Reads what `fd` has ready now, without waiting.
 std::string read_ready(int fd);

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -79,8 +80,11 @@ TEST(ReadInput, GivesNothingOnAnUnreadableDescriptor) {
 }
 
 // A signal whose handler does not restart system calls interrupts a read
-// or a write that waits; the call is made again.
-void ignore(int /*signal*/) {}
+// or a write that waits; the call is made again. The helper threads act only
+// once three signals have come while the call waits, so each call has been
+// interrupted, however slow the machine.
+std::atomic<int> signals_delivered{0};
+void count_signal(int /*signal*/) { signals_delivered.fetch_add(1); }
 
 // The helper threads block the timer's signal, so that it interrupts the
 // calls under test and not a helper's sleep.
@@ -91,9 +95,16 @@ void keep_signals_for_the_main_thread() {
     pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
 }
 
+void wait_for_three_more_signals(int before) {
+    while (signals_delivered.load() < before + 3) {
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
 TEST(Stream, ReadsAndWritesGoOnAfterASignal) {
+    static_assert(std::atomic<int>::is_always_lock_free);
     struct sigaction action {};
-    action.sa_handler = ignore;  // no SA_RESTART
+    action.sa_handler = count_signal;  // no SA_RESTART
     struct sigaction before {};
     ASSERT_EQ(sigaction(SIGALRM, &action, &before), 0);
     const itimerval every_20ms{{0, 20000}, {0, 20000}};
@@ -104,9 +115,10 @@ TEST(Stream, ReadsAndWritesGoOnAfterASignal) {
     // non-blocking one.
     for (const bool nonblocking : {false, true}) {
         Pipe pipe(nonblocking, false);
+        const int signals_before = signals_delivered.load();
         std::thread writer([&] {
             keep_signals_for_the_main_thread();
-            std::this_thread::sleep_for(150ms);
+            wait_for_three_more_signals(signals_before);
             EXPECT_EQ(write(pipe.fds[1], "a", 1), 1);
         });
         char byte = 0;
@@ -120,9 +132,10 @@ TEST(Stream, ReadsAndWritesGoOnAfterASignal) {
     for (const bool nonblocking : {false, true}) {
         Pipe pipe(false, nonblocking);
         std::string arrived;
+        const int signals_before = signals_delivered.load();
         std::thread reader([&] {
             keep_signals_for_the_main_thread();
-            std::this_thread::sleep_for(150ms);
+            wait_for_three_more_signals(signals_before);
             char buffer[1 << 16];
             for (ssize_t got; (got = read(pipe.fds[0], buffer, sizeof buffer)) > 0;) {
                 arrived.append(buffer, static_cast<std::size_t>(got));

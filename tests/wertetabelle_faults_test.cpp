@@ -17,6 +17,7 @@ TEST(InputThatEnds, AnywhereInTwoPassesEndsAtOnceWithTheFarewell) {
     const std::string dialogue = "12\nj \n -3 x\nn\n\n";
     for (std::size_t cut = 0; cut <= dialogue.size(); ++cut) {
         const Finished run = run_with_input(dialogue.substr(0, cut));
+        ASSERT_NE(run.status, -1) << "still running, cut after " << cut;
         EXPECT_TRUE(exited_cleanly(run.status)) << "cut after " << cut;
         EXPECT_TRUE(run.output.starts_with(prompt)) << "cut after " << cut;
         EXPECT_TRUE(run.output.ends_with(goodbye)) << "cut after " << cut;
@@ -45,7 +46,9 @@ TEST(BrokenInput, EndsTheDialogueAtTheFirstRead) {
                 close(fd);
             }
         }
-        EXPECT_TRUE(exited_cleanly(wait_for_exit(pid))) << input.name;
+        const int status = wait_for_exit(pid);
+        ASSERT_NE(status, -1) << "still running: " << input.name;
+        EXPECT_TRUE(exited_cleanly(status)) << input.name;
         EXPECT_EQ(read_file(out.path), prompt + goodbye) << input.name;
         EXPECT_EQ(read_file(err.path), "") << input.name;
     }
@@ -78,7 +81,9 @@ TEST(BrokenOutput, FullDiskOrClosedOutputStillEndsWithStatusZero) {
             for (int fd : fds) {
                 close(fd);
             }
-            EXPECT_TRUE(exited_cleanly(wait_for_exit(pid, 10))) << target << " " << input;
+            const int status = wait_for_exit(pid, 10);
+            ASSERT_NE(status, -1) << "still running: " << target << " " << input;
+            EXPECT_TRUE(exited_cleanly(status)) << target << " " << input;
             EXPECT_EQ(read_file(err.path), "") << target;
         }
     }
@@ -110,7 +115,9 @@ TEST(BrokenOutput, AReaderThatGoesAwayAtAnyPointEndsNothing) {
         close(out[0]);
         EXPECT_GE(first.size(), keep);
         EXPECT_EQ(first.substr(0, std::min(keep, prompt.size())), prompt.substr(0, keep));
-        EXPECT_TRUE(exited_cleanly(wait_for_exit(pid))) << "reader kept " << keep;
+        const int status = wait_for_exit(pid);
+        ASSERT_NE(status, -1) << "still running, reader kept " << keep;
+        EXPECT_TRUE(exited_cleanly(status)) << "reader kept " << keep;
         EXPECT_EQ(read_file(err.path), "") << "reader kept " << keep;
     }
 }
@@ -152,7 +159,7 @@ TEST(BrokenOutput, TheFinalWaitStillWaits) {
         close(errors);
         write_all(in[1], "2147483647\nj\n5\nn\n");
         // Everything up to the final wait is read; the program waits for the last byte.
-        EXPECT_TRUE(waits_for_input(pid)) << target;
+        ASSERT_TRUE(waits_for_input(pid)) << target;
         write_all(in[1], "\n");
         EXPECT_TRUE(exited_cleanly(wait_for_exit(pid))) << target;
         close(in[1]);
@@ -182,7 +189,7 @@ TEST(BrokenOutput, AReaderThatGoesAwayAtTheFinalWaitEndsNothing) {
     }
     EXPECT_TRUE(output.ends_with(goodbye));
     close(out[0]);
-    EXPECT_TRUE(waits_for_input(pid));
+    ASSERT_TRUE(waits_for_input(pid));
     write_all(in[1], "x");
     EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
     close(in[1]);

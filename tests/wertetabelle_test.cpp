@@ -1,5 +1,6 @@
 // The built program, run as a user or a script would run it.
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -110,8 +111,7 @@ protected:
     std::string written_before_waiting(const std::string& expected) {
         std::string output;
         read_until(from_program, output, expected.size());
-        EXPECT_TRUE(waits_for_input(pid));
-        return output + read_ready(from_program);
+        return waits_for_input(pid) ? output + read_ready(from_program) : output + " (and the program does not wait)";
     }
     int exit_status() {
         const int status = wait_for_exit(pid);
@@ -127,26 +127,26 @@ protected:
 };
 
 TEST_P(HeldOpenPipe, EveryTextIsOutBeforeTheProgramWaits) {
-    EXPECT_EQ(written_before_waiting(prompt), prompt);
+    ASSERT_EQ(written_before_waiting(prompt), prompt);
     // Empty lines are skipped without a word: nothing comes before the tables.
     write_all(to_program, "\n  \n\n");
-    EXPECT_EQ(written_before_waiting(""), "");
+    ASSERT_EQ(written_before_waiting(""), "");
     // A count that comes in two pieces is one count.
     write_all(to_program, "3");
-    EXPECT_EQ(written_before_waiting(""), "");
+    ASSERT_EQ(written_before_waiting(""), "");
     write_all(to_program, "4\n");
-    EXPECT_EQ(written_before_waiting(tables(34) + question), tables(34) + question);
+    ASSERT_EQ(written_before_waiting(tables(34) + question), tables(34) + question);
     write_all(to_program, "j\n");
-    EXPECT_EQ(written_before_waiting(prompt), prompt);
+    ASSERT_EQ(written_before_waiting(prompt), prompt);
     write_all(to_program, "2\n");
-    EXPECT_EQ(written_before_waiting(tables(2) + question), tables(2) + question);
+    ASSERT_EQ(written_before_waiting(tables(2) + question), tables(2) + question);
     write_all(to_program, "\n");
     write_all(to_program, "j\n");
-    EXPECT_EQ(written_before_waiting(prompt), prompt);
+    ASSERT_EQ(written_before_waiting(prompt), prompt);
     write_all(to_program, "1\n");
-    EXPECT_EQ(written_before_waiting(tables(1) + question), tables(1) + question);
+    ASSERT_EQ(written_before_waiting(tables(1) + question), tables(1) + question);
     write_all(to_program, "n\n");
-    EXPECT_EQ(written_before_waiting(goodbye), goodbye) << "the final wait did not wait";
+    ASSERT_EQ(written_before_waiting(goodbye), goodbye) << "the final wait did not wait";
     write_all(to_program, "x");
     EXPECT_TRUE(exited_cleanly(exit_status()));
     EXPECT_EQ(read_ready(from_program), "");
@@ -161,7 +161,7 @@ TEST_P(HeldOpenPipe, TheFarewellIsOutBeforeTheLineEndAfterTheReply) {
     const std::string expected = prompt + tables(1) + question + goodbye;
     std::string output;
     read_until(from_program, output, expected.size(), 10);
-    EXPECT_EQ(output, expected) << "the farewell was not out while the program waited";
+    ASSERT_EQ(output, expected) << "the farewell was not out while the program waited";
     ASSERT_TRUE(waits_for_input(pid));
     const long long reads = finished_reads(pid);
     write_all(to_program, "\n");
@@ -188,7 +188,7 @@ TEST_P(HeldOpenPipe, AReplyLineWithMoreCharactersEndsWithoutWaiting) {
 TEST_P(HeldOpenPipe, ClosingInputEndsTheProgramAtAnyRead) {
     write_all(to_program, "3\nj\n");
     const std::string two_prompts = prompt + tables(3) + question + prompt;
-    EXPECT_EQ(written_before_waiting(two_prompts), two_prompts);
+    ASSERT_EQ(written_before_waiting(two_prompts), two_prompts);
     close(to_program);
     to_program = -1;
     EXPECT_TRUE(exited_cleanly(exit_status()));
@@ -208,17 +208,21 @@ TEST(NonBlockingOutput, ALateSlowReaderGetsEveryByte) {
     TempFile in("123456\nn\n");
     TempFile err;
     const pid_t pid = start_into_pipe(in, out[1], err);
-    // The pipe is full within a moment; from then on the program must sleep
-    // until the reader makes room, not try again and again.
-    usleep(100000);
+    // Once the pipe is full the program must sleep until the reader makes
+    // room, not try again and again.
+    ASSERT_TRUE(waits_to_write(pid)) << "the program never filled the pipe";
     const long long ticks = cpu_ticks(pid);
     usleep(300000);
     EXPECT_TRUE(asleep(pid)) << "the program does not sleep while the pipe is full";
     EXPECT_LE(cpu_ticks(pid) - ticks, 5) << "the program burns CPU while the pipe is full";
+    // Small bites, each bounded in time: this test keeps a copy of the
+    // pipe's write end, so the end of the program is no end of the pipe.
     std::string output;
     char bite[1000];
     for (int i = 0; i < 100; ++i) {
         usleep(1000);
+        pollfd ready{out[0], POLLIN, 0};
+        ASSERT_EQ(poll(&ready, 1, 20000), 1) << "the program wrote only " << output.size() << " bytes";
         const ssize_t got = read(out[0], bite, sizeof bite);
         ASSERT_GT(got, 0);
         output.append(bite, static_cast<std::size_t>(got));
@@ -336,7 +340,7 @@ TEST_P(Terminal, ShowsEachTextBeforeItWaitsAndEndsAtTheLastKey) {
         start();
         for (const TerminalStep& step : c.steps) {
             type(step.keys);
-            EXPECT_EQ(screen_shows(on_screen(step.screen)), on_screen(step.screen));
+            ASSERT_EQ(screen_shows(on_screen(step.screen)), on_screen(step.screen));
         }
         ASSERT_TRUE(waits_for_input(pid)) << "the program did not wait";
         type(c.last_key);
