@@ -13,14 +13,12 @@
 
 namespace {
 
-// Standard input as a file on disk: where its first read began, where the
-// last one left it, and how many bytes text mode has handed out since. The
-// offsets come from the system, not the runtime: the runtime's seek, even to
-// ask, makes it forget that a Ctrl+Z ended the file. A pipe or a console has
-// no offset (-1).
-__int64 first_read_start = -1;
+// Standard input as a file on disk: the system's offset just before and just
+// after the last read. The offsets come from the system, not the runtime:
+// the runtime's seek, even to ask, makes it forget that a Ctrl+Z ended the
+// file. A pipe or a console has no offset (-1).
+__int64 offset_before_last_read = -1;
 __int64 offset_after_last_read = -1;
-unsigned long long handed_out = 0;
 
 // The system's offset of a file on disk, or -1 for any other stream.
 __int64 file_offset(int fd) {
@@ -33,61 +31,44 @@ __int64 file_offset(int fd) {
     return offset.QuadPart;
 }
 
-// The file's own bytes from `first_read_start` on, read in binary mode and
-// translated as text mode does: CR LF becomes a line feed, a Ctrl+Z ends.
-struct TextModeBytes {
-    int fd;
-    __int64 offset;  // in the file, of the next raw byte not yet translated
-    char raw[4096];
-    int size = 0;
+// The last read took the file's bytes `raw`, and text mode handed them out
+// as the `size` bytes in `buffer`, of which the program used the first
+// `used`. Finds in `raw_used` how many of the raw bytes those are, and is
+// true, only if the raw bytes, translated again as text mode does (CR LF
+// becomes a line feed, a Ctrl+Z ends), give exactly the bytes in `buffer`:
+// another reader during the read, or a change of the file, gives nothing
+// back. The runtime may keep a CR at the end of a read back until the next
+// one shows what follows it; `held_cr` says that the read handed out such a
+// CR from the read before, in front of its own bytes.
+bool find_used(const char* raw, int raw_size, const char* buffer, std::size_t size, std::size_t used, bool held_cr,
+               int& raw_used) {
     int at = 0;
-
-    // The raw byte `ahead` places on (0 or 1), or -1 at the end of the file.
-    // A new piece of the file is read only once the byte at `at` has been
-    // looked at, so nothing before the new piece is needed again.
-    int peek(int ahead) {
-        if (at + ahead >= size) {
-            const int got = _read(fd, raw, static_cast<unsigned>(sizeof raw));
-            size = got > 0 ? got : 0;
-            at = -ahead;
-            if (size == 0) {
-                return -1;
-            }
+    std::size_t handed = 0;
+    if (held_cr) {
+        // Its byte lies before this read's; giving it back is left alone.
+        if (size == 0 || buffer[0] != '\r' || used == 0) {
+            return false;
         }
-        return static_cast<unsigned char>(raw[at + ahead]);
+        handed = 1;
     }
-
-    // The next byte as text mode hands it out, or -1 at the end (a Ctrl+Z).
-    int next() {
-        const int byte = peek(0);
-        if (byte < 0 || byte == '\x1a') {
-            return -1;
+    for (; handed < size; ++handed) {
+        if (handed == used) {
+            raw_used = at;
         }
-        const int step = byte == '\r' && peek(1) == '\n' ? 2 : 1;
-        at += step;
-        offset += step;
-        return step == 2 ? '\n' : byte;
+        if (at == raw_size || raw[at] == '\x1a') {
+            return false;
+        }
+        const bool pair = raw[at] == '\r' && at + 1 < raw_size && raw[at + 1] == '\n';
+        if (buffer[handed] != (pair ? '\n' : raw[at])) {
+            return false;
+        }
+        at += pair ? 2 : 1;
     }
-};
-
-// The file offset just after the first `used` of all bytes handed out, or -1
-// unless the file's bytes, translated again, end with exactly the last read's
-// `size` bytes in `buffer` (a file that changed meanwhile gives nothing back).
-__int64 offset_of_used(int fd, const char* buffer, std::size_t size, std::size_t used) {
-    TextModeBytes text{fd, first_read_start, {}};
-    const unsigned long long last_read_begins = handed_out - size;
-    __int64 offset = -1;
-    for (unsigned long long index = 0; index < handed_out; ++index) {
-        if (index == last_read_begins + used) {
-            offset = text.offset;
-        }
-        const int byte = text.next();
-        if (byte < 0 ||
-            (index >= last_read_begins && buffer[index - last_read_begins] != static_cast<char>(byte))) {
-            return -1;
-        }
+    if (used == size) {
+        raw_used = at;
     }
-    return offset;
+    // After them only what a Ctrl+Z ended, or a CR kept back for the next read.
+    return at == raw_size || raw[at] == '\x1a' || (at + 1 == raw_size && raw[at] == '\r');
 }
 
 }  // namespace
@@ -95,16 +76,10 @@ __int64 offset_of_used(int fd, const char* buffer, std::size_t size, std::size_t
 void prepare_standard_streams() { (void)_setmode(standard_output, _O_BINARY); }
 
 std::size_t read_input(int fd, char* buffer, std::size_t size) {
-    if (handed_out == 0) {
-        first_read_start = file_offset(fd);
-    }
+    offset_before_last_read = file_offset(fd);
     const int got = _read(fd, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
-    if (got <= 0) {
-        return 0;
-    }
     offset_after_last_read = file_offset(fd);
-    handed_out += static_cast<unsigned>(got);
-    return static_cast<std::size_t>(got);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 bool write_output(int fd, const char* data, std::size_t size) {
@@ -120,17 +95,37 @@ bool write_output(int fd, const char* data, std::size_t size) {
 }
 
 // Text mode hands out fewer bytes than the file holds, so the offset to go
-// back to is found by translating the file's bytes again from where the first
-// read began. Only while the offset is still where the last read left it are
-// the bytes after it ours to give back; where anything fails, it stays there.
+// back to is found by reading the last read's raw bytes again, from the
+// offset before it to the one after it. Only while the offset is still where
+// the last read left it are the bytes after it ours to give back; where
+// anything fails, or the raw bytes fit the handed-out ones in two ways, it
+// stays there.
 void give_back_input(int fd, const char* buffer, std::size_t size, std::size_t used) {
-    if (used >= size || first_read_start < 0 || offset_after_last_read < 0 || size > handed_out ||
+    // A text-mode read takes at most what it asked for and one byte more, to
+    // see whether a CR at its end comes before a line feed.
+    char raw[2 * 4096];
+    const __int64 raw_size = offset_after_last_read - offset_before_last_read;
+    if (offset_before_last_read < 0 || raw_size <= 0 || raw_size > static_cast<__int64>(sizeof raw) ||
         file_offset(fd) != offset_after_last_read ||
-        _lseeki64(fd, first_read_start, SEEK_SET) != first_read_start) {
+        _lseeki64(fd, offset_before_last_read, SEEK_SET) != offset_before_last_read) {
         return;
     }
     const int mode = _setmode(fd, _O_BINARY);
-    const __int64 offset = offset_of_used(fd, buffer, size, used);
+    int got = 0;
+    for (int part = 1; got < raw_size && part > 0; got += part) {
+        part = _read(fd, raw + got, static_cast<unsigned>(raw_size - got));
+        if (part < 0) {
+            part = 0;
+        }
+    }
     (void)_setmode(fd, mode);
-    (void)_lseeki64(fd, offset >= 0 ? offset : offset_after_last_read, SEEK_SET);
+    int as_read = 0;
+    int after_held_cr = 0;
+    const bool fits_as_read = find_used(raw, got, buffer, size, used, false, as_read);
+    const bool fits_after_held_cr = find_used(raw, got, buffer, size, used, true, after_held_cr);
+    __int64 offset = offset_after_last_read;
+    if (fits_as_read != fits_after_held_cr) {
+        offset = offset_before_last_read + (fits_as_read ? as_read : after_held_cr);
+    }
+    (void)_lseeki64(fd, offset, SEEK_SET);
 }

@@ -17,8 +17,9 @@ linux=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A program that loops writing fails its case at once: no file it writes
-# grows past 256 MiB, and no run takes more than a minute.
-ulimit -f 262144
+# grows past 256 MiB, and no run takes more than a minute. The limit is the
+# soft one, so that the sparse files of the large-offset cases can be made.
+ulimit -S -f 262144
 
 case $kind in
   windows|windows-i686)
@@ -149,11 +150,47 @@ rest_case "after nein" '1\nnei' 'n\nnext line\n'
 rest_case "after a buffer of empty lines" "$(printf '\\n%.0s' $(seq 5000))1\\nn\\n\\n" 'rest\n'
 rest_case "every byte value" '2\nN\n\n' "$every_byte"
 rest_case "nothing left" '1\nn\n\n' ''
-# With CR LF line ends the first read's last byte (the 4,096th) is a CR: its
-# line feed comes only with the next read.
-filler=$(printf 'a%.0s' $(seq 4086))
+# With CR LF line ends the first read's last byte (at offset 4,095) is a CR:
+# its line feed comes only with the next read.
+filler=$(printf 'a%.0s' $(seq 4087))
 rest_case "a CR LF across a read's end" '1\nn\n\n' "$filler\ntail\n"
 rest_case "a lone CR at a read's end" '1\nn\n\n' "$filler\rb\n"
+
+# A file that ends in a lone CR: text mode hands it out as it is.
+rest_case "a file that ends in a lone CR" '\n1\nn\n\n' 'rest\r'
+
+# Standard input already at an offset when the program starts: what a shell
+# leaves after an earlier command read its part of the same open file.
+at_offset() { # offset, command...
+  python3 -c 'import os, sys; os.lseek(0, int(sys.argv[1]), os.SEEK_SET); os.execvp(sys.argv[2], sys.argv[2:])' "$@"
+}
+offset_case() { # name, offset, file (a path), expected rest (a path)
+  # shellcheck disable=SC2016
+  at_offset "$2" sh -c '"$@" > /dev/null; cat' sh "${program[@]}" < "$3" > "$work/out" 2> "$work/err"
+  if cmp -s "$4" "$work/out" && [ ! -s "$work/err" ]; then
+    result "$1" 0
+  else
+    result "$1" 1 "the next reader got $(wc -c < "$work/out") bytes: $(od -c "$work/out" | head -3)"
+  fi
+}
+for run in "${files[@]}"; do
+  { printf 'earlier line\n'; printf '1\nn\n\nrest\n'; } | { [ "$run" = lf ] && cat || line_ends; } > "$work/in.offset"
+  printf 'rest\n' | { [ "$run" = lf ] && cat || line_ends; } > "$work/rest.offset"
+  offset_case "rest from a file at an offset ($run)" "$(printf 'earlier line\n' | { [ "$run" = lf ] && cat || line_ends; } | wc -c)" \
+    "$work/in.offset" "$work/rest.offset"
+done
+# Offsets past 2 GiB, which a 32-bit program reaches only with 64-bit file
+# offsets: the dialogue at 3 GiB into a sparse file, and just before 2 GiB,
+# so that it reads across that edge.
+case $kind in
+  i686|armhf|armel)
+    for offset in 3221225472 2147483646; do
+      (ulimit -S -f unlimited && truncate -s "$offset" "$work/in.large" && printf '1\nn\n\nrest\n' >> "$work/in.large")
+      printf 'rest\n' > "$work/rest.large"
+      offset_case "rest from a file at offset $offset" "$offset" "$work/in.large" "$work/rest.large"
+      rm -f "$work/in.large"
+    done ;;
+esac
 
 # Where the file is read again to find the offset to give back (Windows),
 # its first 4,096 bytes end on a CR whose line feed comes next; the file's
@@ -183,32 +220,85 @@ status=$?
 [ "$status" = 0 ] && [ ! -s "$work/err" ]
 result "a full disk: ends with status 0" $? "exit status $status, $(head -c 200 "$work/err")"
 
+# The offset of this shell's descriptor 4, which it shares with the program.
+offset_of_4() { sed -n 's/^pos:[[:space:]]*//p' "/proc/$$/fdinfo/4"; }
+
+# True once a thread of any process sleeps in read or readv (x86-64's calls
+# 0 and 19, as an emulator makes them) on a descriptor of the fifo `$1`: the
+# program, under whichever emulator, waits for input there.
+sleeps_reading() { # fifo
+  local task call fd
+  for task in /proc/[0-9]*/task/[0-9]*; do
+    { read -r call fd _ < "$task/syscall"; } 2>/dev/null || continue
+    [ "$call" = 0 ] || [ "$call" = 19 ] || continue
+    [ "$(readlink "${task%/task/*}/fd/$((fd))" 2>/dev/null)" = "$1" ] || continue
+    grep -q '^State:[[:space:]]*S' "$task/status" 2>/dev/null && return 0
+  done
+  return 1
+}
+
+# Waits up to a minute for `$@` to hold; false if it never does.
+eventually() {
+  for _ in $(seq 600); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+past() { [ "$(offset_of_4)" -ge "$1" ]; }
+
 # Another process at the same open file while the program waits to write
-# (its output a full pipe): a reader that takes bytes, or (Windows, which
-# reads the file again to give back) a writer that changes one the program
-# has read. Either way the program gives nothing back, and the next reader
-# goes on from where the file's offset then is.
-meanwhile_case() { # what the other process does: read or change
-  { printf '123456\nn\n\n'; for i in $(seq 2000); do echo "line $((10000 + i))"; done; } > "$work/in.meanwhile"
-  exec 4< "$work/in.meanwhile"
-  { "${program[@]}" <&4 2> "$work/err" | { sleep 6; cat > /dev/null; }; } &
+# its tables into a pipe that nobody reads yet: a reader that takes bytes,
+# or (Windows, which reads the file again to give back) a writer that
+# changes one the program has read. Either way nothing reaches two readers,
+# and the next reader goes on from where the file's offset then is. The pipe
+# is read only once the other process is done.
+meanwhile_run() { # input (a path), offset the program has read to, what the other process does
+  exec 4< "$1"
+  rm -f "$work/go"
+  mkfifo "$work/go"
+  { "${program[@]}" <&4 2> "$work/err" | { read -r _ < "$work/go"; cat > /dev/null; }; } &
   local pid=$!
-  sleep 3
-  case $1 in
-    read) dd bs=100 count=1 <&4 of="$work/taken" 2>/dev/null ;;
-    change) printf 'X' | dd of="$work/in.meanwhile" bs=1 seek=0 conv=notrunc 2>/dev/null ;;
-  esac
+  eventually past "$2" || echo "the program never read to offset $2"
+  eval "$3"
+  echo > "$work/go"
   wait "$pid"
   cat <&4 > "$work/after"
   exec 4<&-
-  tail -c +4197 "$work/in.meanwhile" > "$work/expected"
-  [ "$1" = read ] || tail -c +4097 "$work/in.meanwhile" > "$work/expected"
+}
+meanwhile_case() { # what the other process does: read or change
+  { printf '123456\nn\n\n'; for i in $(seq 2000); do echo "line $((10000 + i))"; done; } > "$work/in.meanwhile"
+  case $1 in
+    read) meanwhile_run "$work/in.meanwhile" 4096 'dd bs=100 count=1 <&4 of="$work/taken" 2>/dev/null'
+          tail -c +4197 "$work/in.meanwhile" > "$work/expected" ;;
+    change) meanwhile_run "$work/in.meanwhile" 4096 \
+              'printf X | dd of="$work/in.meanwhile" bs=1 seek=0 conv=notrunc 2>/dev/null'
+            tail -c +4097 "$work/in.meanwhile" > "$work/expected" ;;
+  esac
   cmp -s "$work/expected" "$work/after" && [ ! -s "$work/err" ]
   result "another process meanwhile ($1): nothing given twice" $? \
     "the next reader got $(wc -c < "$work/after") bytes, from: $(head -c 30 "$work/after")"
 }
+# Another reader between two reads of the program: its first read holds the
+# count and line feeds only, the reader takes 3 bytes after them, and the
+# program's second read the answer. The next reader starts where it does on
+# Linux, which the Linux build shows in the same run.
+between_reads_case() {
+  { printf '123456'; printf '\n%.0s' $(seq 4090); for _ in $(seq 500); do printf '\n\nn'; done; } > "$work/in.between"
+  local other='dd bs=3 count=1 <&4 of=/dev/null 2>/dev/null'
+  local saved=("${program[@]}")
+  program=("$linux")
+  meanwhile_run "$work/in.between" 4096 "$other"
+  mv "$work/after" "$work/expected"
+  program=("${saved[@]}")
+  meanwhile_run "$work/in.between" 4096 "$other"
+  cmp -s "$work/expected" "$work/after" && [ ! -s "$work/err" ]
+  result "another reader between two reads: the next reader starts as on Linux" $? \
+    "it got $(wc -c < "$work/after") bytes, Linux's $(wc -c < "$work/expected")"
+}
 if [ "$kind" != wasm ]; then
   meanwhile_case read
+  between_reads_case
 fi
 if [ -n "${mingw-}" ]; then
   meanwhile_case change
@@ -221,23 +311,17 @@ held_open_case() { # input (printf format)
   "${program[@]}" < "$work/fifo" > "$work/out" 2> "$work/err" &
   local pid=$!
   exec 3> "$work/fifo"
-  # One byte at a time once the program waits, so that each read takes one.
-  for _ in $(seq 300); do
-    grep -q 'Geben Sie' "$work/out" 2>/dev/null && break
-    sleep 0.1
-  done
+  # One byte at a time, each once the program waits for it, so that each
+  # read takes one.
   printf "$1" | line_ends > "$work/held"
   while IFS= read -r -n 1 -d '' byte; do
+    eventually sleeps_reading "$work/fifo" || break
     # In a subshell: a program that has already ended leaves no reader.
     (printf '%s' "${byte:-$'\n'}" >&3) 2>/dev/null || break
-    sleep 0.3
   done < "$work/held"
-  for _ in $(seq 300); do
-    grep -q 'Und tschuess \.\.\.$' "$work/out" 2>/dev/null && break
-    sleep 0.1
-  done
-  sleep 1
-  if kill -0 "$pid" 2>/dev/null; then
+  eventually grep -q 'Und tschuess \.\.\.$' "$work/out"
+  # Every byte is in the pipe, so a read that sleeps now is the final wait.
+  if eventually sleeps_reading "$work/fifo"; then
     result "held open: waits after the reply" 0
   else
     result "held open: waits after the reply" 1 "ended before the final byte: $(tail -c 40 "$work/out")"
