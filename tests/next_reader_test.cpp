@@ -92,4 +92,33 @@ TEST(AnotherReaderMeanwhile, TakesBytesThatNoLaterReaderGetsAgain) {
         << "the next reader got " << after.size() << " bytes, starting " << after.substr(0, 20);
 }
 
+// Another process that moves the shared offset back (rewinds the file)
+// while the program waits to write: the offset is no longer where the
+// program's last read left it, so it stays where the other process put it.
+TEST(AnotherProcessMeanwhile, RewindsTheFileAndTheNextReaderStartsThere) {
+    std::string input = "123456\nn\n\n";
+    for (int line = 0; line < 2000; ++line) {
+        input += "line " + std::to_string(10000 + line) + "\n";
+    }
+    TempFile file(input);
+    TempFile err;
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    const int shared = file.open_for_reading();
+    const int errors = err.open_for_writing();
+    const pid_t pid = start_program(shared, out[1], errors);
+    close(out[1]);
+    close(errors);
+    ASSERT_TRUE(waits_to_write(pid)) << "the program never filled the pipe";
+    ASSERT_GT(lseek(shared, 0, SEEK_CUR), 0) << "the program has not read yet";
+    ASSERT_EQ(lseek(shared, 0, SEEK_SET), 0);
+    std::string output;
+    read_until(out[0], output, std::string::npos);
+    close(out[0]);
+    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
+    EXPECT_EQ(lseek(shared, 0, SEEK_CUR), 0) << "the program moved the offset after another process did";
+    close(shared);
+    EXPECT_EQ(read_file(err.path), "");
+}
+
 }  // namespace

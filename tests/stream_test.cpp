@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -77,6 +80,62 @@ TEST(ReadInput, GivesNothingOnAnUnreadableDescriptor) {
     const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
     EXPECT_EQ(read_input(out, buffer, sizeof buffer), 0U);
     close(out);
+}
+
+// Runs `call` in a child, bounded by an alarm, so that a call that tries
+// again for ever fails the test instead of holding it; true if the call
+// returned true there.
+template <typename Call>
+bool true_in_a_bounded_child(Call call) {
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(10);
+        _exit(call() ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Errors that no retry mends end the input, whatever their number: one
+// numbered below EINTR (ESRCH, from a /proc file of a process that has gone)
+// and one above it (EBADF).
+TEST(ReadInput, GivesNothingOnAnErrorThatLasts) {
+    const pid_t child = fork();
+    if (child == 0) {
+        pause();
+        _exit(0);
+    }
+    const int gone = open(("/proc/" + std::to_string(child) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    char buffer[16];
+    ASSERT_EQ(read(gone, buffer, sizeof buffer), -1);
+    ASSERT_EQ(errno, ESRCH);
+    static_assert(ESRCH < EINTR && EBADF > EINTR);
+    EXPECT_TRUE(true_in_a_bounded_child([&] { return read_input(gone, buffer, sizeof buffer) == 0; }));
+    close(gone);
+    EXPECT_TRUE(true_in_a_bounded_child([&] { return read_input(gone, buffer, sizeof buffer) == 0; }))
+        << "a closed descriptor";
+}
+
+// Where even waiting fails for good (poll refuses a descriptor past the
+// limit of open files, lowered to 0), a read ends the input and a write
+// fails, instead of trying again for ever.
+TEST(Stream, AWaitThatFailsForGoodEndsTheCall) {
+    for (const bool reading : {true, false}) {
+        Pipe pipe(reading, !reading);
+        if (!reading) {
+            // Fills the pipe, which takes only what fits.
+            const std::string fill = all_bytes(1 << 20);
+            ASSERT_GT(write(pipe.fds[1], fill.data(), fill.size()), 0);
+        }
+        EXPECT_TRUE(true_in_a_bounded_child([&] {
+            const rlimit none{0, 0};
+            setrlimit(RLIMIT_NOFILE, &none);
+            char byte = 'x';
+            return reading ? read_input(pipe.fds[0], &byte, 1) == 0 : !write_output(pipe.fds[1], &byte, 1);
+        })) << (reading ? "read" : "write");
+    }
 }
 
 // A signal whose handler does not restart system calls interrupts a read

@@ -213,9 +213,11 @@ if [ -n "${mingw-}" ]; then
   result "a pipe: the next reader gets what was not read ahead" $? "it got $(wc -c < "$work/after") bytes"
 fi
 
-# Output that cannot be written: the dialogue runs to its end all the same.
+# Output that cannot be written: the dialogue runs to its end all the same,
+# and no rows are formatted once the first write has failed: two seconds of
+# CPU time at most (ulimit -t), where the largest count's rows take more.
 printf '2147483647\nj\n5\nn\n' > "$work/in.full"
-"${program[@]}" < "$work/in.full" > /dev/full 2> "$work/err"
+(ulimit -S -t 2 && exec "${program[@]}" < "$work/in.full" > /dev/full 2> "$work/err")
 status=$?
 [ "$status" = 0 ] && [ ! -s "$work/err" ]
 result "a full disk: ends with status 0" $? "exit status $status, $(head -c 200 "$work/err")"

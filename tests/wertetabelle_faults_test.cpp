@@ -142,6 +142,25 @@ TEST(BrokenOutput, NoTableWorkGoesOnOnceTheReaderHasGone) {
     EXPECT_EQ(read_file(err.path), "");
 }
 
+// Nor do the rows of the pass in which the output fails: once the reader has
+// gone, the largest count's two thousand million zero rows take no work.
+// The program's CPU time, read once it has ended, tells.
+TEST(BrokenOutput, NoTableWorkGoesOnInThePassWhereTheOutputFails) {
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    TempFile in("2147483647\nn\n\n");
+    TempFile err;
+    const pid_t pid = start_into_pipe(in, out[1], err);
+    std::string first;
+    read_until(out[0], first, 100);
+    close(out[0]);
+    ASSERT_TRUE(ended_unreaped(pid)) << "still at work after the reader went away";
+    // 0.2 s, where the rows that nobody sees would take several times that.
+    EXPECT_LE(cpu_ticks(pid), 20) << "clock ticks of CPU time";
+    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
+    EXPECT_EQ(read_file(err.path), "");
+}
+
 // Output that fails from the first byte still leaves the dialogue to run its
 // course: the program reads on and waits at the end, as it would otherwise.
 TEST(BrokenOutput, TheFinalWaitStillWaits) {
