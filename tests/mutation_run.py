@@ -3,12 +3,14 @@
 
 usage: python3 tests/mutation_run.py [--jobs N] [--keep] [FILE ...]
 
-Each fault is one change to one line: a relational, arithmetic or logical
-operator swapped, a constant moved by one, a statement deleted, a condition
-dropped. The tree is copied once per job into a scratch folder (under
+Each fault is one change to one line: a relational operator replaced by each
+other one, an arithmetic or logical operator swapped, a constant moved by one
+or set to 0, a sign flipped, the branches of a condition swapped (the
+condition negated), a statement deleted, a condition dropped. The tree is copied once per job into a scratch folder (under
 TMPDIR); each copy builds its faults incrementally and runs the unit and
 end-to-end tests, stopping at the first failure, bounded in time and in the
-size of any file it writes. Faults in stream_win32.cpp, and those elsewhere
+size of any file it writes; a fault that runs out of time is tried again on
+its own with more time before it counts as caught. Faults in stream_win32.cpp, and those elsewhere
 that survive the Linux tests, are built with MinGW-w64 and run under Wine by
 tests/wertetabelle_cross_test.sh.
 
@@ -35,13 +37,21 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EQUIVALENT = os.path.join(ROOT, "tests", "mutation_equivalent.tsv")
 BUILD_SECONDS = 300
 TEST_SECONDS = 40
+CROSS_TEST_SECONDS = 120
+# A fault whose tests ran out of time is tried once more on its own, with
+# this many times the time, before it counts as caught: under load a fault
+# that survives may merely be slow.
+RECHECK_PATIENCE = 3
 # Any file a test writes stays below this (ulimit -f, in KiB).
 FILE_SIZE_KIB = 512 * 1024
 TEST_PROGRAMS = ("unit_tests", "zero_rows_work_test", "wertetabelle_test")
 
-SWAPS = [
-    (" == ", " != "), (" != ", " == "), (" < ", " <= "), (" <= ", " < "), (" > ", " >= "),
-    (" >= ", " > "), (" && ", " || "), (" || ", " && "), (" + ", " - "), (" - ", " + "),
+# Words before which a minus sign makes no expression.
+KEYWORDS = {"void", "const", "constexpr", "static_cast", "reinterpret_cast", "sizeof", "true", "false",
+            "nullptr", "char", "int", "bool", "unsigned", "auto", "std"}
+RELATIONS = [" == ", " != ", " < ", " <= ", " > ", " >= "]
+SWAPS = [(old, new) for old in RELATIONS for new in RELATIONS if old != new] + [
+    (" && ", " || "), (" || ", " && "), (" + ", " - "), (" - ", " + "),
     (" * ", " / "), (" / ", " * "), (" % ", " / "), (" += ", " -= "), (" -= ", " += "),
     ("++", "--"), ("--", "++"), (" << ", " >> "), (" >> ", " << "),
 ]
@@ -92,13 +102,27 @@ def mutants_of_line(line):
     for m in re.finditer(r"!(?!=)", line):
         if in_code(line, m.start(), 1):
             found.append(line[:m.start()] + line[m.end():])
-    # Integer constants moved by one.
+    # Integer constants moved by one, and set to 0.
     for m in re.finditer(r"(?<![\w.])(\d+)(U|UL|ULL|LL|L)?(?![\w.])", line):
         if not in_code(line, m.start(), len(m.group(0))):
             continue
         value = int(m.group(1))
-        for moved in {value + 1, max(value - 1, 0)} - {value}:
+        for moved in sorted({value + 1, max(value - 1, 0), 0} - {value}):
             found.append(line[:m.start()] + str(moved) + (m.group(2) or "") + line[m.end():])
+    # Signs flipped: a unary minus dropped, and one put before a name or a
+    # number that follows an opening bracket, a comma, an assignment or return.
+    for m in re.finditer(r"(?:^|(?<=[(,=?:])|(?<=return))\s*-(?=[\w(])", line):
+        at = m.end() - 1
+        if in_code(line, at, 1):
+            found.append(line[:at] + line[at + 1:])
+    for m in re.finditer(r"(?:(?<=\()|(?<=, )|(?<=\? )|(?<= : )|(?<== )|(?<=return ))([a-z_][\w.]*|[1-9]\d*)(?!\w|::|<)", line):
+        if in_code(line, m.start(), 1) and m.group(1) not in KEYWORDS:
+            found.append(line[:m.start()] + "-" + line[m.start():])
+    # Branches swapped: the two sides of a conditional expression, and the
+    # condition of an if (with its else) negated.
+    m = re.match(r"^(.*? \? )([^?:]+?)( : )([^?:;]+?)(;|\)|,)(.*)$", line)
+    if m and in_code(line, m.start(2) - 2, 1):
+        found.append(m.group(1) + m.group(4) + m.group(3) + m.group(2) + m.group(5) + m.group(6))
     # Character constants moved by one.
     for m in re.finditer(r"'(\\?.)'", line):
         text = m.group(1)
@@ -115,7 +139,7 @@ def mutants_of_line(line):
     # A condition dropped: always true, always false.
     m = re.match(r"^(\s*(?:\} else )?(?:if|while) \()(.*)(\) \{)$", line)
     if m and m.group(2) not in ("true", "false"):
-        for constant in ("true", "false"):
+        for constant in ("true", "false", "!(%s)" % m.group(2)):
             found.append(m.group(1) + constant + m.group(3))
     # A statement deleted.
     if stripped.endswith(";") and not stripped.startswith(("return", "}", "case", "using", "namespace")) and \
@@ -177,16 +201,18 @@ class Copy:
                            stdout=subprocess.DEVNULL, env=self.env)
             subprocess.run(["cmake", "--build", self.windows, "-j2"], check=True, stdout=subprocess.DEVNULL)
 
-    def verdict(self, path):
-        """'not built', 'caught' or 'survived' for the tree as it now is."""
+    def verdict(self, path, patience=1):
+        """'not built', 'caught', 'timed out' or 'survived' for the tree as it now is; the tests get
+        `patience` times their usual time."""
         if not path.endswith("_win32.cpp"):
             if run(["cmake", "--build", self.native, "-j2", "--target", "wertetabelle", *TEST_PROGRAMS],
                    self.tree, BUILD_SECONDS) != 0:
                 return "not built"
             for name in TEST_PROGRAMS:
                 test = [os.path.join(self.native, "tests", name), "--gtest_fail_fast", "--gtest_brief=1"]
-                if run(test, self.tree, TEST_SECONDS, self.env) != 0:
-                    return "caught"
+                status = run(test, self.tree, TEST_SECONDS * patience, self.env)
+                if status != 0:
+                    return "timed out" if status == "timeout" else "caught"
         # The Windows program shares every file but the POSIX side of the
         # streams: what survives here may still change the Windows bytes.
         if not self.windows or path.endswith("_posix.cpp"):
@@ -195,9 +221,10 @@ class Copy:
             return "not built" if path.endswith("_win32.cpp") else "survived"
         cross_test = ["bash", "tests/wertetabelle_cross_test.sh", "windows", self.windows,
                       os.path.join(self.native, "wertetabelle")]
-        return "caught" if run(cross_test, self.tree, TEST_SECONDS, self.env) != 0 else "survived"
+        status = run(cross_test, self.tree, CROSS_TEST_SECONDS * patience, self.env)
+        return "survived" if status == 0 else "timed out" if status == "timeout" else "caught"
 
-    def try_mutant(self, mutant):
+    def try_mutant(self, mutant, patience=1):
         path, number, line, changed = mutant
         source = os.path.join(self.tree, path)
         with open(source) as f:
@@ -208,7 +235,7 @@ class Copy:
         with open(source, "w") as f:
             f.write("\n".join(lines))
         try:
-            return self.verdict(path)
+            return self.verdict(path, patience)
         finally:
             with open(source, "w") as f:
                 f.write(original)
@@ -265,6 +292,15 @@ def main():
             return verdict
 
         verdicts = list(pool.map(one, mutants))
+
+    # The faults that timed out, once more, one at a time on a quiet machine.
+    slow = [i for i, verdict in enumerate(verdicts) if verdict == "timed out"]
+    if slow:
+        print("%d faults timed out; trying each again on its own" % len(slow), flush=True)
+        copy = copies.get()
+        for i in slow:
+            again = copy.try_mutant(mutants[i], RECHECK_PATIENCE)
+            verdicts[i] = "caught" if again in ("caught", "timed out") else again
 
     known = read_equivalent()
     totals = {}
