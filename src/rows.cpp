@@ -1,6 +1,5 @@
 #include "rows.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -10,23 +9,61 @@ char* put(char* at, std::string_view text) {
     return at + text.size();
 }
 
+// "00" to "99" in a row, so that numbers are written two digits at a time.
+struct DigitPairs {
+    char text[200];
+};
+constexpr DigitPairs digit_pairs = [] {
+    DigitPairs pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs.text[2 * i] = static_cast<char>('0' + i / 10);
+        pairs.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+int decimal_digits(std::uint32_t magnitude) {
+    int digits = 1;
+    for (;; magnitude /= 10000U, digits += 4) {
+        if (magnitude < 10U) {
+            return digits;
+        }
+        if (magnitude < 100U) {
+            return digits + 1;
+        }
+        if (magnitude < 1000U) {
+            return digits + 2;
+        }
+        if (magnitude < 10000U) {
+            return digits + 3;
+        }
+    }
+}
+
 // Plain signed decimal, by hand rather than with std::to_chars, whose checks
 // in a build with the library's assertions on would call into the C++
-// runtime, which the program otherwise does without. The digits come lowest
-// first and are turned round.
-char* put_number(char* at, std::int32_t number) {
+// runtime, which the program otherwise does without. The digits are counted
+// first and written from the last, two at a time. Always inlined: format_row
+// calls it twice, and a call for each number cost small tables a fifth of
+// their speed.
+[[gnu::always_inline]] inline char* put_number(char* at, std::int32_t number) {
     std::uint32_t magnitude = static_cast<std::uint32_t>(number);
     if (number < 0) {
         *at++ = '-';
         magnitude = 0U - magnitude;
     }
-    char* const first = at;
-    do {
-        *at++ = static_cast<char>('0' + magnitude % 10U);
-        magnitude /= 10U;
-    } while (magnitude != 0);
-    std::reverse(first, at);
-    return at;
+    char* const end = at + decimal_digits(magnitude);
+    char* digits = end;
+    for (; magnitude >= 100U; magnitude /= 100U) {
+        digits -= 2;
+        std::memcpy(digits, digit_pairs.text + 2 * (magnitude % 100U), 2);
+    }
+    if (magnitude >= 10U) {
+        std::memcpy(digits - 2, digit_pairs.text + 2 * magnitude, 2);
+    } else {
+        digits[-1] = static_cast<char>('0' + magnitude);
+    }
+    return end;
 }
 
 }  // namespace

@@ -64,13 +64,27 @@ bool advance(Block& block) {
     // Digit by digit across all rows: mostly a single byte a row, and no call
     // to memcpy for a copy of one or two bytes. Locals, since a store through
     // a char pointer could change any field of the block as far as the
-    // compiler knows.
+    // compiler knows. Eight rows a turn: the stores set the pace, not the
+    // loop's own steps, so that its speed does not hang on where the linker
+    // puts it (a loop of one store a turn ran at 0.7 of its speed when it
+    // crossed a 64-byte line).
     char* const text = block.text;
     const std::size_t stride = block.row_size;
     const std::size_t limit = static_cast<std::size_t>(block.rows) * stride;
     for (std::size_t k = changed; k < block.upper_size; ++k) {
         const char digit = block.upper[k];
-        for (std::size_t at = row_start.size() + k; at < limit; at += stride) {
+        std::size_t at = row_start.size() + k;
+        for (; at + 7 * stride < limit; at += 8 * stride) {
+            text[at] = digit;
+            text[at + stride] = digit;
+            text[at + 2 * stride] = digit;
+            text[at + 3 * stride] = digit;
+            text[at + 4 * stride] = digit;
+            text[at + 5 * stride] = digit;
+            text[at + 6 * stride] = digit;
+            text[at + 7 * stride] = digit;
+        }
+        for (; at < limit; at += stride) {
             text[at] = digit;
         }
     }
