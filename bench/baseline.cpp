@@ -40,10 +40,7 @@ struct Buffer {
 
 Buffer buffer;
 
-}  // namespace
-
-void write_tables_baseline(int fd, std::int32_t count) {
-    buffer.fd = fd;
+void write_tables(std::int32_t count) {
     buffer.put("\n", 1);
     std::uint32_t power = 1;
     for (std::int64_t i = 0; i <= count; ++i) {
@@ -56,5 +53,29 @@ void write_tables_baseline(int fd, std::int32_t count) {
         buffer.row(static_cast<std::int32_t>(i), static_cast<std::int32_t>(factorial));
         factorial *= static_cast<std::uint32_t>(i) + 1U;
     }
+}
+
+constexpr char prompt[] = "\nGeben Sie die Anzahl der Werte ein, die berechnet werden sollen.\t";
+constexpr char question[] = "\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?";
+constexpr char farewell[] = "Und tschuess ...";
+
+}  // namespace
+
+void write_tables_baseline(int fd, std::int32_t count) {
+    buffer.fd = fd;
+    write_tables(count);
+    buffer.flush();
+}
+
+void write_dialogue_baseline(int fd, std::int32_t count, int passes) {
+    buffer.fd = fd;
+    for (int pass = 0; pass < passes; ++pass) {
+        buffer.put(prompt, sizeof prompt - 1);
+        buffer.flush();
+        write_tables(count);
+        buffer.put(question, sizeof question - 1);
+        buffer.flush();
+    }
+    buffer.put(farewell, sizeof farewell - 1);
     buffer.flush();
 }

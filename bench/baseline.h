@@ -6,3 +6,8 @@
 #include <cstdint>
 
 void write_tables_baseline(int fd, std::int32_t count);
+
+// The same dialogue as the program's for `passes` passes of `count`: each
+// pass's prompt, tables and question, flushed before the answer would be
+// read, then the farewell.
+void write_dialogue_baseline(int fd, std::int32_t count, int passes);

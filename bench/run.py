@@ -24,6 +24,18 @@ usage: bench/run.py [BUILD_DIR]   (default: build, configured as Release)
    as it should.
 9. the same with writer and reader together on one CPU; target at least
    0.95.
+10. small tables, every row formatted one by one: 20,000 passes of count 30
+   and 10,000 of count 999 into /dev/null, each pass flushed before its
+   answer is read, against bench/baseline writing the same dialogue; target
+   at least 1.0.
+11. the program as distributions build it (Fedora's flags from
+   tests/fedora-macros, with frame pointers, with and without LTO; Debian's
+   from dpkg-buildflags, where it is installed), count 30,000,000 into
+   /dev/null, against this build, on one CPU and placed by the scheduler;
+   target at least 0.95.
+
+Before each target the line "load N.NN" gives the one-minute load average:
+figures taken on a busy machine say little.
 
 Environment: ROUNDS (default 21) is how many runs of each side the targets
 at count 30,000,000 and the start-up take, LONG_ROUNDS (default 7) the same
@@ -48,21 +60,32 @@ import sys
 import tempfile
 import time
 
-build = sys.argv[1] if len(sys.argv) > 1 else "build"
-program = os.path.join(build, "wertetabelle")
-baseline = os.path.join(build, "bench", "baseline_tables")
-startup = os.path.join(build, "bench", "startup")
-sink = os.path.join(build, "bench", "sink")
-rounds = int(os.environ.get("ROUNDS", "21"))
-long_rounds = int(os.environ.get("LONG_ROUNDS", "7"))
-largest_rounds = int(os.environ.get("LARGEST_ROUNDS", "5"))
-work = tempfile.TemporaryDirectory(prefix="wertetabelle-bench-")
-cpus = sorted(os.sched_getaffinity(0))
-pin = os.environ.get("PIN", "none")
-if pin not in ("one", "two", "none"):
-    sys.exit(f"PIN is one, two or none, not {pin}")
-if pin == "two" and len(cpus) < 2:
-    pin = "one"
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# Set by setup() from the command line and the environment.
+build = program = baseline = startup = sink = None
+rounds = long_rounds = largest_rounds = 0
+work = None
+cpus = []
+pin = "none"
+
+
+def setup(argv):
+    global build, program, baseline, startup, sink, rounds, long_rounds, largest_rounds, work, cpus, pin
+    build = argv[1] if len(argv) > 1 else "build"
+    program = os.path.join(build, "wertetabelle")
+    baseline = os.path.join(build, "bench", "baseline_tables")
+    startup = os.path.join(build, "bench", "startup")
+    sink = os.path.join(build, "bench", "sink")
+    rounds = int(os.environ.get("ROUNDS", "21"))
+    long_rounds = int(os.environ.get("LONG_ROUNDS", "7"))
+    largest_rounds = int(os.environ.get("LARGEST_ROUNDS", "5"))
+    work = tempfile.TemporaryDirectory(prefix="wertetabelle-bench-")
+    cpus = sorted(os.sched_getaffinity(0))
+    pin = os.environ.get("PIN", "none")
+    if pin not in ("one", "two", "none"):
+        sys.exit(f"PIN is one, two or none, not {pin}")
+    if pin == "two" and len(cpus) < 2:
+        pin = "one"
 
 
 def on_cpu(index, placement):
@@ -80,11 +103,11 @@ def input_file(text):
     return path
 
 
-def run(argv, stdin_path=None):
-    """Runs argv into /dev/null; returns seconds."""
+def run(argv, stdin_path=None, placement="none"):
+    """Runs argv into /dev/null (on the last CPU of ours with placement "one"); returns seconds."""
     with open(stdin_path or os.devnull, "rb") as stdin:
         start = time.perf_counter()
-        subprocess.run(argv, stdin=stdin, stdout=subprocess.DEVNULL, check=True)
+        subprocess.run(argv, stdin=stdin, stdout=subprocess.DEVNULL, check=True, preexec_fn=on_cpu(0, placement))
         return time.perf_counter() - start
 
 
@@ -153,18 +176,28 @@ def peak_rss(count):
             break
         tail = (tail + chunk)[-64:]
     # The number of the read system call: /proc/PID/syscall shows it while the
-    # program waits for input.
-    waiting = {"x86_64": "0", "aarch64": "63"}[platform.machine()] + " 0x0 "
-    while True:
+    # program waits for input. Elsewhere, asleep is taken for waiting.
+    read_call = {"x86_64": "0", "aarch64": "63", "riscv64": "63", "ppc64le": "3", "s390x": "3",
+                 "i686": "3", "armv7l": "3"}.get(platform.machine())
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
         with open(f"/proc/{child.pid}/syscall") as f:
-            if f.read().startswith(waiting):
-                break
+            call = f.read()
+        with open(f"/proc/{child.pid}/stat") as f:
+            asleep = f.read().rpartition(") ")[2].startswith("S")
+        if asleep and (read_call is None or call.startswith(read_call + " 0x0 ")):
+            break
         time.sleep(0.001)
     with open(f"/proc/{child.pid}/status") as f:
         peak = next(int(line.split()[1]) for line in f if line.startswith("VmHWM:"))
     child.stdin.close()
     child.wait()
     return peak
+
+
+def begin():
+    """Before each target: the one-minute load average, as the target's figures should be read."""
+    print(f"load {os.getloadavg()[0]:.2f}", flush=True)
 
 
 def report(number, what, figure, target, met):
@@ -213,12 +246,76 @@ def largest(number, placement, target):
                   f">= {target}x median", median >= target and all(ends))
 
 
+def small_tables(number, count, passes):
+    """`passes` passes of `count` beside the baseline writing the same dialogue."""
+    begin()
+    dialogue = input_file(f"{count}\nj\n" * (passes - 1) + f"{count}\nn\n")
+    ours, theirs = in_turns(rounds, lambda: run([program], dialogue), lambda: run([baseline, str(count), str(passes)]))
+    median, figure = spread([t / o for o, t in zip(ours, theirs)])
+    return report(number, f"{passes} passes of count {count}, against to_chars",
+                  f"{statistics.median(ours) * 1e3:.1f} ms, {figure}", ">= 1.0x median", median >= 1.0)
+
+
+def flags_of(macro):
+    """A macro's value in tests/fedora-macros."""
+    with open(os.path.join(SOURCE, "tests", "fedora-macros")) as f:
+        return next(line.split(None, 1)[1].strip() for line in f if line.startswith(macro + " "))
+
+
+def distribution_builds():
+    """(name, program) for each distribution's build of this source, made in the work folder."""
+    frame_pointers = " -fno-omit-frame-pointer -mno-omit-leaf-frame-pointer"
+    fedora = flags_of("%optflags") + frame_pointers
+    fedora_ld = flags_of("%build_ldflags")
+    no_lto = fedora.replace("-flto=auto ", "").replace("-ffat-lto-objects ", "")
+    # As Fedora's %cmake sets them: no build type, Release's flags only -DNDEBUG.
+    fedora_args = ["-DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG"]
+    variants = [("Fedora, frame pointers, LTO", {"CXXFLAGS": fedora, "LDFLAGS": fedora_ld + " -flto=auto"}, fedora_args),
+                ("Fedora, frame pointers, no LTO", {"CXXFLAGS": no_lto, "LDFLAGS": fedora_ld}, fedora_args)]
+    try:
+        debian = subprocess.run(["dpkg-buildflags", "--export=sh"], env=dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all"),
+                                capture_output=True, text=True, check=True).stdout
+        env = {}
+        for line in debian.splitlines():
+            name, _, value = line.removeprefix("export ").partition("=")
+            env[name] = value.strip('"')
+        variants.append(("Debian", env, ["-DCMAKE_BUILD_TYPE=None", "-DWERTETABELLE_HARDENING=OFF"]))
+    except (OSError, subprocess.CalledProcessError):
+        print("no dpkg-buildflags here: Debian's build is left out")
+    builds = []
+    for name, flags, args in variants:
+        folder = os.path.join(work.name, "build-" + name.split(",")[0].lower() + str(len(builds)))
+        env = {k: v for k, v in os.environ.items() if k not in ("CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS")}
+        env.update(flags)
+        subprocess.run(["cmake", "-S", SOURCE, "-B", folder, "-DBUILD_TESTING=OFF", "-DWERTETABELLE_BENCH=OFF",
+                        "-DWERTETABELLE_STATIC=OFF", *args], env=env, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", folder, "-j"], env=env, check=True, stdout=subprocess.DEVNULL)
+        builds.append((name, os.path.join(folder, "wertetabelle")))
+    return builds
+
+
+def as_distributions_build(number, tables_in):
+    results = []
+    for name, built in distribution_builds():
+        for placement in ("one", "none"):
+            begin()
+            ours, theirs = in_turns(rounds, lambda: run([program], tables_in, placement),
+                                    lambda: run([built], tables_in, placement))
+            median, figure = spread([o / t for o, t in zip(ours, theirs)])
+            where = "one CPU" if placement == "one" else "unpinned"
+            results.append(report(number, f"{name}, {where}", f"{figure} of this build's speed",
+                                  ">= 0.95x median", median >= 0.95))
+    return results
+
+
 def main():
+    setup(sys.argv)
     results = []
     placements = {"one": f"together on CPU {cpus[-1]}", "two": f"on CPUs {cpus[-1]} and {cpus[-2]}",
                   "none": "placed by the scheduler"}
     print(f"pipe targets: writer and reader {placements[pin]}")
 
+    begin()
     count = 30_000_000
     tables_in = input_file(f"{count}\nn\n")
     size = output_size(tables_in)
@@ -228,11 +325,14 @@ def main():
                           f"{size / statistics.median(ours) / 1e9:.1f} GB/s vs {size / statistics.median(theirs) / 1e9:.1f} GB/s: {ratio:.1f}x",
                           ">= 6x", ratio >= 6))
 
+    begin()
     results.append(against_dd(2, "into a pipe", tables_in, rounds, 0.95)[0])
+    begin()
     pipe_in = input_file("300000000\nn\n")
     met, size = against_dd(3, "into a pipe", pipe_in, long_rounds, 0.95)
     results.append(met)
 
+    begin()
     shm = "/dev/shm" if os.path.isdir("/dev/shm") else work.name
     target_file = os.path.join(tempfile.mkdtemp(prefix="wertetabelle-bench-", dir=shm), "tables")
     file_size = output_size(tables_in)
@@ -246,6 +346,7 @@ def main():
                           f"{file_size / statistics.median(ours) / 1e9:.2f} GB/s, {figure}", ">= 0.95x median",
                           median >= 0.95))
 
+    begin()
     nonblocking, blocking = in_turns(long_rounds, lambda: through(["cat"], [program], pipe_in, nonblocking=True)[0],
                                      lambda: through(["cat"], [program], pipe_in)[0])
     median, figure = spread([b / n for n, b in zip(nonblocking, blocking)])
@@ -253,10 +354,12 @@ def main():
                           f"{size / statistics.median(nonblocking) / 1e9:.2f} GB/s, {figure}", ">= 0.9x median",
                           median >= 0.9))
 
+    begin()
     large, small = peak_rss(30_000_000), peak_rss(1)
     results.append(report(6, "peak resident memory, count 30,000,000 and 1", f"{large} KiB and {small} KiB",
                           "<= 4096 KiB", large <= 4096 and abs(large - small) <= 512))
 
+    begin()
     zero_in = input_file("0\nn\n")
     runs = "2000"
     ours, true = in_turns(rounds,
@@ -267,9 +370,15 @@ def main():
                           f"{statistics.median(ours):.0f} us vs {statistics.median(true):.0f} us: {ratio:.2f}x",
                           "<= 1.3x", ratio <= 1.3))
 
+    begin()
     results.append(largest(8, pin, 0.95 if pin == "one" else 0.9))
     if pin != "one":
+        begin()
         results.append(largest(9, "one", 0.95))
+
+    results.append(small_tables(10, 30, 20000))
+    results.append(small_tables(10, 999, 10000))
+    results += as_distributions_build(11, tables_in)
 
     work.cleanup()
     print("all targets met" if all(results) else "some targets not met")
