@@ -30,9 +30,9 @@ usage: bench/run.py [BUILD_DIR]   (default: build, configured as Release)
    at least 1.0.
 11. the program as distributions build it (Fedora's flags from
    tests/fedora-macros, with frame pointers, with and without LTO; Debian's
-   from dpkg-buildflags, where it is installed), count 30,000,000 into
-   /dev/null, against this build, on one CPU and placed by the scheduler;
-   target at least 0.95.
+   from dpkg-buildflags, where it is installed), count 100,000,000 (4.7 GB)
+   into /dev/null, against this build, on one CPU and placed by the
+   scheduler; target at least 0.95.
 
 Before each target the line "load N.NN" gives the one-minute load average:
 figures taken on a busy machine say little.
@@ -132,11 +132,16 @@ def through(reader, argv, stdin_path=None, nonblocking=False, placement=None):
 
 
 def in_turns(count, first, second):
-    """`count` rounds of two measures taken in turns; returns both lists."""
+    """`count` rounds of two measures taken in turns, each side first in every other
+    round, so that going first or second favours neither; returns both lists."""
     a, b = [], []
-    for _ in range(count):
-        a.append(first())
-        b.append(second())
+    for round_number in range(count):
+        if round_number % 2:
+            b.append(second())
+            a.append(first())
+        else:
+            a.append(first())
+            b.append(second())
     return a, b
 
 
@@ -294,7 +299,10 @@ def distribution_builds():
     return builds
 
 
-def as_distributions_build(number, tables_in):
+def as_distributions_build(number):
+    # Runs of a few tenths of a second: at 30,000,000 a run left to the
+    # scheduler is so short that where it starts decides it.
+    tables_in = input_file("100000000\nn\n")
     results = []
     for name, built in distribution_builds():
         for placement in ("one", "none"):
@@ -378,7 +386,7 @@ def main():
 
     results.append(small_tables(10, 30, 20000))
     results.append(small_tables(10, 999, 10000))
-    results += as_distributions_build(11, tables_in)
+    results += as_distributions_build(11)
 
     work.cleanup()
     print("all targets met" if all(results) else "some targets not met")

@@ -34,7 +34,13 @@ void Baseline(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(WriteTables)->Arg(30)->Arg(999)->Arg(1000)->Arg(100000)->Arg(30000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteTables)
+    ->Arg(30)
+    ->Arg(999)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(30000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Baseline)->Arg(30)->Arg(999)->Arg(1000)->Arg(100000)->Arg(30000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -75,3 +75,11 @@ char* format_row(char* at, std::int32_t index, std::int32_t value) {
     at = put_number(at, value);
     return put(at, row_end);
 }
+
+char* format_zero_row(char* at, std::int32_t index) {
+    at = put(at, row_start);
+    at = put_number(at, index);
+    at = put(at, row_separator);
+    *at++ = '0';
+    return put(at, row_end);
+}

@@ -20,3 +20,7 @@ inline constexpr std::size_t max_row_size =
 // Writes the row at `at`, which needs room for max_row_size bytes, and
 // returns the end of what it wrote.
 char* format_row(char* at, std::int32_t index, std::int32_t value);
+
+// The same for a row whose value is 0, as every row is once a table's
+// running value has wrapped to 0; shorter work than format_row(at, index, 0).
+char* format_zero_row(char* at, std::int32_t index);

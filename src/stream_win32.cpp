@@ -40,8 +40,8 @@ __int64 file_offset(int fd) {
 // back. The runtime may keep a CR at the end of a read back until the next
 // one shows what follows it; `held_cr` says that the read handed out such a
 // CR from the read before, in front of its own bytes.
-bool find_used(const char* raw, int raw_size, const char* buffer, std::size_t size, std::size_t used, bool held_cr,
-               int& raw_used) {
+bool find_used(const char* raw, int raw_size, const char* buffer, std::size_t size, std::size_t used,
+               bool held_cr, int& raw_used) {
     int at = 0;
     std::size_t handed = 0;
     if (held_cr) {

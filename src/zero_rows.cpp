@@ -28,7 +28,7 @@ struct Block {
     std::int64_t rows;  // how many rows are formatted
     std::size_t upper_size;
     char upper[16];  // the index digits above the low ones, as in every row
-    // The last row is formatted with the room that format_row asks for.
+    // The last row is formatted with the room that format_zero_row asks for.
     char text[(block_rows - 1) * zero_row_size + max_row_size];
 };
 
@@ -40,7 +40,7 @@ void build(Block& block, std::int64_t base, std::int64_t last) {
     char* at = block.text;
     for (std::int64_t r = 0; r < block.rows; ++r) {
         assert(block.text + sizeof block.text - at >= static_cast<std::ptrdiff_t>(max_row_size));
-        at = format_row(at, static_cast<std::int32_t>(base + r), 0);
+        at = format_zero_row(at, static_cast<std::int32_t>(base + r));
     }
     block.row_size = static_cast<std::size_t>(at - block.text) / static_cast<std::size_t>(block.rows);
     block.upper_size = block.row_size - zero_row_frame - low_digits;
@@ -100,7 +100,7 @@ void write_zero_rows(Output& out, std::int32_t first, std::int32_t last) {
     const std::int64_t aligned = std::max(block_rows, (index + block_rows - 1) / block_rows * block_rows);
     const std::int64_t plain_end = std::min(std::int64_t{last} + 1, aligned);
     for (; index < plain_end && !out.failed; ++index) {
-        commit(out, format_row(room(out, max_row_size), static_cast<std::int32_t>(index), 0));
+        commit(out, format_zero_row(room(out, max_row_size), static_cast<std::int32_t>(index)));
     }
     if (index > last || out.failed) {
         return;

@@ -1,7 +1,7 @@
 // The built program, run as a user or a script would run it.
 #include <fcntl.h>
-#include <poll.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -111,7 +111,8 @@ protected:
     std::string written_before_waiting(const std::string& expected) {
         std::string output;
         read_until(from_program, output, expected.size());
-        return waits_for_input(pid) ? output + read_ready(from_program) : output + " (and the program does not wait)";
+        return waits_for_input(pid) ? output + read_ready(from_program)
+                                    : output + " (and the program does not wait)";
     }
     int exit_status() {
         const int status = wait_for_exit(pid);

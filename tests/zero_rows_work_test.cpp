@@ -18,9 +18,9 @@ long long formatted_rows = 0;
 
 }  // namespace
 
-char* format_row(char* at, std::int32_t index, std::int32_t value) {
+char* format_zero_row(char* at, std::int32_t index) {
     ++formatted_rows;
-    return at + std::snprintf(at, max_row_size + 1, "\tZahl n = %d : %d\n", index, value);
+    return at + std::snprintf(at, max_row_size + 1, "\tZahl n = %d : 0\n", index);
 }
 
 namespace {
