@@ -225,16 +225,35 @@ result "a full disk: ends with status 0" $? "exit status $status, $(head -c 200 
 # The offset of this shell's descriptor 4, which it shares with the program.
 offset_of_4() { sed -n 's/^pos:[[:space:]]*//p' "/proc/$$/fdinfo/4"; }
 
-# True once a thread of any process sleeps in read or readv (x86-64's calls
-# 0 and 19, as an emulator makes them) on a descriptor of the fifo `$1`: the
-# program, under whichever emulator, waits for input there.
-sleeps_reading() { # fifo
-  local task call fd
-  for task in /proc/[0-9]*/task/[0-9]*; do
-    { read -r call fd _ < "$task/syscall"; } 2>/dev/null || continue
-    [ "$call" = 0 ] || [ "$call" = 19 ] || continue
-    [ "$(readlink "${task%/task/*}/fd/$((fd))" 2>/dev/null)" = "$1" ] || continue
-    grep -q '^State:[[:space:]]*S' "$task/status" 2>/dev/null && return 0
+# The process `$1` and all its descendants: the program and whatever runs
+# it (timeout, qemu, Wine, Node.js).
+family() {
+  ps -e -o pid=,ppid= | awk -v root="$1" '
+    { parent[$1] = $2 }
+    END { n = 1; list[1] = root; print root
+          for (i = 1; i <= n; i++) for (p in parent) if (parent[p] == list[i]) { list[++n] = p; print p } }'
+}
+
+# True once a thread of the process `$1` or of a descendant sleeps waiting
+# for input from the fifo `$2`: in read or readv on one of its descriptors
+# (x86-64's calls 0 and 19, as qemu makes them for any processor, or
+# i386's 3 and 145 for 32-bit Wine), or in epoll_wait or epoll_pwait (232,
+# 281) on an epoll set that holds one (Node.js).
+sleeps_reading() { # pid, fifo
+  local process task call fd target
+  for process in $(family "$1"); do
+    for task in /proc/"$process"/task/[0-9]*; do
+      { read -r call fd _ < "$task/syscall"; } 2>/dev/null || continue
+      grep -q '^State:[[:space:]]*S' "$task/status" 2>/dev/null || continue
+      case $call in
+        0|19|3|145)
+          [ "$(readlink "/proc/$process/fd/$((fd))" 2>/dev/null)" = "$2" ] && return 0 ;;
+        232|281)
+          for target in $(sed -n 's/^tfd:[[:space:]]*\([0-9]*\).*/\1/p' "/proc/$process/fdinfo/$((fd))" 2>/dev/null); do
+            [ "$(readlink "/proc/$process/fd/$target" 2>/dev/null)" = "$2" ] && return 0
+          done ;;
+      esac
+    done
   done
   return 1
 }
@@ -317,13 +336,13 @@ held_open_case() { # input (printf format)
   # read takes one.
   printf "$1" | line_ends > "$work/held"
   while IFS= read -r -n 1 -d '' byte; do
-    eventually sleeps_reading "$work/fifo" || break
+    eventually sleeps_reading "$pid" "$work/fifo" || break
     # In a subshell: a program that has already ended leaves no reader.
     (printf '%s' "${byte:-$'\n'}" >&3) 2>/dev/null || break
   done < "$work/held"
   eventually grep -q 'Und tschuess \.\.\.$' "$work/out"
   # Every byte is in the pipe, so a read that sleeps now is the final wait.
-  if eventually sleeps_reading "$work/fifo"; then
+  if eventually sleeps_reading "$pid" "$work/fifo"; then
     result "held open: waits after the reply" 0
   else
     result "held open: waits after the reply" 1 "ended before the final byte: $(tail -c 40 "$work/out")"
