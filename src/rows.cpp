@@ -15,7 +15,7 @@ struct DigitPairs {
 };
 constexpr DigitPairs digit_pairs = [] {
     DigitPairs pairs{};
-    for (int i = 0; i < 100; ++i) {
+    for (std::size_t i = 0; i < 100; ++i) {
         pairs.text[2 * i] = static_cast<char>('0' + i / 10);
         pairs.text[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
@@ -56,10 +56,10 @@ int decimal_digits(std::uint32_t magnitude) {
     char* digits = end;
     for (; magnitude >= 100U; magnitude /= 100U) {
         digits -= 2;
-        std::memcpy(digits, digit_pairs.text + 2 * (magnitude % 100U), 2);
+        std::memcpy(digits, digit_pairs.text + std::size_t{2} * (magnitude % 100U), 2);
     }
     if (magnitude >= 10U) {
-        std::memcpy(digits - 2, digit_pairs.text + 2 * magnitude, 2);
+        std::memcpy(digits - 2, digit_pairs.text + std::size_t{2} * magnitude, 2);
     } else {
         digits[-1] = static_cast<char>('0' + magnitude);
     }
