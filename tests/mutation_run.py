@@ -184,8 +184,10 @@ class Copy:
         self.windows = os.path.join(self.tree, "build-windows") if windows else None
         # Warnings fail the build, as in CI: a fault that only draws one is not built.
         # The copy has no git to give the packages' file times (the cross test packs the build).
+        # The cross test stops at its first failure: a fault that hangs the
+        # program fails its first case, not every case after it.
         self.env = dict(os.environ, TMPDIR=os.path.join(self.tree, "tmp"), CXXFLAGS="-Werror",
-                        SOURCE_DATE_EPOCH=os.environ.get("SOURCE_DATE_EPOCH", "0"))
+                        SOURCE_DATE_EPOCH=os.environ.get("SOURCE_DATE_EPOCH", "0"), FAIL_FAST="1")
         os.makedirs(self.env["TMPDIR"])
         self.configure()
 
@@ -287,20 +289,31 @@ def main():
                 copies.put(copy)
             with lock:
                 finished[0] += 1
+                if verdict in ("survived", "timed out"):
+                    # As they come, so that a run cut short still tells them.
+                    print("  %s %s:%d: %s" % (verdict, mutant[0], mutant[1], mutant[3].strip()), flush=True)
                 if finished[0] % 50 == 0:
                     print("  %d of %d" % (finished[0], len(mutants)), flush=True)
             return verdict
 
         verdicts = list(pool.map(one, mutants))
 
-    # The faults that timed out, once more, one at a time on a quiet machine.
-    slow = [i for i, verdict in enumerate(verdicts) if verdict == "timed out"]
-    if slow:
-        print("%d faults timed out; trying each again on its own" % len(slow), flush=True)
-        copy = copies.get()
-        for i in slow:
-            again = copy.try_mutant(mutants[i], RECHECK_PATIENCE)
-            verdicts[i] = "caught" if again in ("caught", "timed out") else again
+        # The faults that timed out, once more, each alone in its copy with
+        # more time, on half the jobs, so that the machine is not what slows it.
+        slow = [i for i, verdict in enumerate(verdicts) if verdict == "timed out"]
+        if slow:
+            print("%d faults timed out; trying each again on its own" % len(slow), flush=True)
+
+            def again(i):
+                copy = copies.get()
+                try:
+                    return copy.try_mutant(mutants[i], RECHECK_PATIENCE)
+                finally:
+                    copies.put(copy)
+
+            with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs // 2)) as rechecks:
+                for i, verdict in zip(slow, rechecks.map(again, slow)):
+                    verdicts[i] = "caught" if verdict in ("caught", "timed out") else verdict
 
     known = read_equivalent()
     totals = {}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # usage: tests/wertetabelle_cross_test.sh KIND BUILD_DIR LINUX_PROGRAM
-#   KIND: windows, windows-i686, arm64, armhf, armel, i686, mips64el, ppc64el, s390x or riscv64
+#   KIND: windows, windows-i686, arm64, armhf, armel, i686, mips64el, ppc64el, s390x, riscv64 or wasm
 #
 # Runs a cross build, the Windows one under Wine and the Linux ones under
 # qemu (32-bit size_t on armhf and i686, big-endian bytes on s390x), with
@@ -69,8 +69,13 @@ fi
 
 passed=0
 failed=0
+# FAIL_FAST=1 (as the mutation run sets it) stops at the first failure.
 result() { # name, ok (0/1), detail
   if [ "$2" = 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1: $3"; fi
+  if [ "$failed" != 0 ] && [ -n "${FAIL_FAST-}" ]; then
+    echo "$kind: stopped at the first failure"
+    exit 1
+  fi
 }
 
 run_case() { # name, input (printf format with LF line ends), expected output or empty for the
