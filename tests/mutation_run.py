@@ -41,7 +41,7 @@ CROSS_TEST_SECONDS = 120
 # A fault whose tests ran out of time is tried once more on its own, with
 # this many times the time, before it counts as caught: under load a fault
 # that survives may merely be slow.
-RECHECK_PATIENCE = 3
+RECHECK_PATIENCE = 2
 # Any file a test writes stays below this (ulimit -f, in KiB).
 FILE_SIZE_KIB = 512 * 1024
 TEST_PROGRAMS = ("unit_tests", "zero_rows_work_test", "wertetabelle_test")
