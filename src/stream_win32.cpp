@@ -37,21 +37,13 @@ __int64 file_offset(int fd) {
 // true, only if the raw bytes, translated again as text mode does (CR LF
 // becomes a line feed, a Ctrl+Z ends), give exactly the bytes in `buffer`:
 // another reader during the read, or a change of the file, gives nothing
-// back. The runtime may keep a CR at the end of a read back until the next
-// one shows what follows it; `held_cr` says that the read handed out such a
-// CR from the read before, in front of its own bytes.
+// back. After them may come only what a Ctrl+Z ended, or a CR at the very
+// end, which the runtime keeps back until the next read shows whether a
+// line feed follows it.
 bool find_used(const char* raw, int raw_size, const char* buffer, std::size_t size, std::size_t used,
-               bool held_cr, int& raw_used) {
+               int& raw_used) {
     int at = 0;
-    std::size_t handed = 0;
-    if (held_cr) {
-        // Its byte lies before this read's; giving it back is left alone.
-        if (size == 0 || buffer[0] != '\r' || used == 0) {
-            return false;
-        }
-        handed = 1;
-    }
-    for (; handed < size; ++handed) {
+    for (std::size_t handed = 0; handed < size; ++handed) {
         if (handed == used) {
             raw_used = at;
         }
@@ -67,7 +59,6 @@ bool find_used(const char* raw, int raw_size, const char* buffer, std::size_t si
     if (used == size) {
         raw_used = at;
     }
-    // After them only what a Ctrl+Z ended, or a CR kept back for the next read.
     return at == raw_size || raw[at] == '\x1a' || (at + 1 == raw_size && raw[at] == '\r');
 }
 
@@ -98,8 +89,7 @@ bool write_output(int fd, const char* data, std::size_t size) {
 // back to is found by reading the last read's raw bytes again, from the
 // offset before it to the one after it. Only while the offset is still where
 // the last read left it are the bytes after it ours to give back; where
-// anything fails, or the raw bytes fit the handed-out ones in two ways, it
-// stays there.
+// anything fails, it stays there.
 void give_back_input(int fd, const char* buffer, std::size_t size, std::size_t used) {
     // A text-mode read takes at most what it asked for and one byte more, to
     // see whether a CR at its end comes before a line feed.
@@ -119,13 +109,9 @@ void give_back_input(int fd, const char* buffer, std::size_t size, std::size_t u
         }
     }
     (void)_setmode(fd, mode);
-    int as_read = 0;
-    int after_held_cr = 0;
-    const bool fits_as_read = find_used(raw, got, buffer, size, used, false, as_read);
-    const bool fits_after_held_cr = find_used(raw, got, buffer, size, used, true, after_held_cr);
-    __int64 offset = offset_after_last_read;
-    if (fits_as_read != fits_after_held_cr) {
-        offset = offset_before_last_read + (fits_as_read ? as_read : after_held_cr);
-    }
+    int raw_used = 0;
+    const __int64 offset = find_used(raw, got, buffer, size, used, raw_used)
+                               ? offset_before_last_read + raw_used
+                               : offset_after_last_read;
     (void)_lseeki64(fd, offset, SEEK_SET);
 }

@@ -161,6 +161,12 @@ filler=$(printf 'a%.0s' $(seq 4087))
 rest_case "a CR LF across a read's end" '1\nn\n\n' "$filler\ntail\n"
 rest_case "a lone CR at a read's end" '1\nn\n\n' "$filler\rb\n"
 
+# A lone CR as the first read's last byte (at offset 4,095), white space
+# before the answer that comes with the second read: Windows' runtime keeps
+# the CR back and hands it out at the start of the second read, the one
+# that the give-back then reads again.
+rest_case "a lone CR kept back for the last read" "1$(printf ' %.0s' $(seq 4094))\\rn\\n\\n" 'rest\n'
+
 # A file that ends in a lone CR: text mode hands it out as it is.
 rest_case "a file that ends in a lone CR" '\n1\nn\n\n' 'rest\r'
 
