@@ -33,33 +33,33 @@ __int64 file_offset(int fd) {
 
 // The last read took the file's bytes `raw`, and text mode handed them out
 // as the `size` bytes in `buffer`, of which the program used the first
-// `used`. Finds in `raw_used` how many of the raw bytes those are, and is
-// true, only if the raw bytes, translated again as text mode does (CR LF
-// becomes a line feed, a Ctrl+Z ends), give exactly the bytes in `buffer`:
-// another reader during the read, or a change of the file, gives nothing
-// back. After them may come only what a Ctrl+Z ended, or a CR at the very
-// end, which the runtime keeps back until the next read shows whether a
-// line feed follows it.
-bool find_used(const char* raw, int raw_size, const char* buffer, std::size_t size, std::size_t used,
-               int& raw_used) {
+// `used`. Returns how many of the raw bytes those are, or -1 unless the raw
+// bytes, translated again as text mode does (CR LF becomes a line feed, a
+// Ctrl+Z ends), give exactly the bytes in `buffer`: another reader during
+// the read, or a change of the file, gives nothing back. After them may
+// come only what a Ctrl+Z ended, or a CR at the very end, which the runtime
+// keeps back until the next read shows whether a line feed follows it.
+int raw_size_of_used(const char* raw, int raw_size, const char* buffer, std::size_t size, std::size_t used) {
     int at = 0;
+    int at_used = 0;
     for (std::size_t handed = 0; handed < size; ++handed) {
         if (handed == used) {
-            raw_used = at;
+            at_used = at;
         }
         if (at == raw_size || raw[at] == '\x1a') {
-            return false;
+            return -1;
         }
         const bool pair = raw[at] == '\r' && at + 1 < raw_size && raw[at + 1] == '\n';
         if (buffer[handed] != (pair ? '\n' : raw[at])) {
-            return false;
+            return -1;
         }
         at += pair ? 2 : 1;
     }
     if (used == size) {
-        raw_used = at;
+        at_used = at;
     }
-    return at == raw_size || raw[at] == '\x1a' || (at + 1 == raw_size && raw[at] == '\r');
+    const bool nothing_else = at == raw_size || raw[at] == '\x1a' || (at + 1 == raw_size && raw[at] == '\r');
+    return nothing_else ? at_used : -1;
 }
 
 }  // namespace
@@ -102,16 +102,14 @@ void give_back_input(int fd, const char* buffer, std::size_t size, std::size_t u
     }
     const int mode = _setmode(fd, _O_BINARY);
     int got = 0;
-    for (int part = 1; got < raw_size && part > 0; got += part) {
+    for (int part = 0; got < raw_size; got += part) {
         part = _read(fd, raw + got, static_cast<unsigned>(raw_size - got));
-        if (part < 0) {
-            part = 0;
+        if (part <= 0) {
+            break;
         }
     }
     (void)_setmode(fd, mode);
-    int raw_used = 0;
-    const __int64 offset = find_used(raw, got, buffer, size, used, raw_used)
-                               ? offset_before_last_read + raw_used
-                               : offset_after_last_read;
+    const int raw_used = raw_size_of_used(raw, got, buffer, size, used);
+    const __int64 offset = raw_used >= 0 ? offset_before_last_read + raw_used : offset_after_last_read;
     (void)_lseeki64(fd, offset, SEEK_SET);
 }

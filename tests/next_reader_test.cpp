@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "expected.h"
@@ -49,36 +50,58 @@ INSTANTIATE_TEST_SUITE_P(
                     RestCase{"NothingLeft", "1\nn\n\n", ""}, RestCase{"InputEndsFirst", "3\nj\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Another process that reads the same open file while the program waits to
-// write (its output is a full pipe) takes bytes the program has not read: the
-// program must not hand back its own unused bytes over them, or the next
-// reader would get bytes twice.
-TEST(AnotherReaderMeanwhile, TakesBytesThatNoLaterReaderGetsAgain) {
-    std::string rest;
-    for (int line = 0; line < 2000; ++line) {
-        rest += "line " + std::to_string(10000 + line) + "\n";
+// Another process at the same open file while the program waits to write
+// (its output is a full pipe): the dialogue is in the program's one read,
+// and the rest of the file is the next reader's.
+class AnotherProcessMeanwhile : public testing::Test {
+protected:
+    void SetUp() override {
+        input = "123456\nn\n\n";
+        for (int line = 0; line < 2000; ++line) {
+            input += "line " + std::to_string(10000 + line) + "\n";
+        }
+        file = std::make_unique<TempFile>(input);
+        int out[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        from_program = out[0];
+        shared = file->open_for_reading();
+        const int errors = err.open_for_writing();
+        pid = start_program(shared, out[1], errors);
+        close(out[1]);
+        close(errors);
+        ASSERT_TRUE(waits_to_write(pid)) << "the program never filled the pipe";
     }
-    const std::string input = "123456\nn\n\n" + rest;
-    TempFile file(input);
-    TempFile err;
-    int out[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    const int shared = file.open_for_reading();
-    const int errors = err.open_for_writing();
-    const pid_t pid = start_program(shared, out[1], errors);
-    close(out[1]);
-    close(errors);
-    ASSERT_TRUE(waits_to_write(pid)) << "the program never filled the pipe";
+    void TearDown() override {
+        close(from_program);
+        close(shared);
+    }
+    // Reads the program's output to its end and checks how the program ended.
+    std::string output_and_end() {
+        std::string output;
+        read_until(from_program, output, std::string::npos);
+        EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
+        EXPECT_EQ(read_file(err.path), "");
+        return output;
+    }
 
+    std::string input;
+    std::unique_ptr<TempFile> file;
+    TempFile err;
+    int shared = -1;
+    int from_program = -1;
+    pid_t pid = -1;
+};
+
+// A reader takes bytes the program has not read: the program must not hand
+// back its own unused bytes over them, or the next reader would get bytes
+// twice.
+TEST_F(AnotherProcessMeanwhile, TakesBytesThatNoLaterReaderGetsAgain) {
     char taken[100];
     const off_t offset = lseek(shared, 0, SEEK_CUR);
     ASSERT_GT(offset, 0) << "the program has not read yet";
     ASSERT_EQ(read(shared, taken, sizeof taken), static_cast<ssize_t>(sizeof taken));
     const std::string expected = prompt + tables(123456) + question + goodbye;
-    std::string output;
-    read_until(out[0], output, expected.size() + 1);
-    close(out[0]);
-    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
+    const std::string output = output_and_end();
     EXPECT_TRUE(output == expected) << output.size() << " bytes";
 
     std::string after;
@@ -86,39 +109,19 @@ TEST(AnotherReaderMeanwhile, TakesBytesThatNoLaterReaderGetsAgain) {
     for (ssize_t got; (got = read(shared, buffer, sizeof buffer)) > 0;) {
         after.append(buffer, static_cast<std::size_t>(got));
     }
-    close(shared);
     EXPECT_EQ(std::string(taken, sizeof taken), input.substr(static_cast<std::size_t>(offset), sizeof taken));
     EXPECT_TRUE(after == input.substr(static_cast<std::size_t>(offset) + sizeof taken))
         << "the next reader got " << after.size() << " bytes, starting " << after.substr(0, 20);
 }
 
-// Another process that moves the shared offset back (rewinds the file)
-// while the program waits to write: the offset is no longer where the
-// program's last read left it, so it stays where the other process put it.
-TEST(AnotherProcessMeanwhile, RewindsTheFileAndTheNextReaderStartsThere) {
-    std::string input = "123456\nn\n\n";
-    for (int line = 0; line < 2000; ++line) {
-        input += "line " + std::to_string(10000 + line) + "\n";
-    }
-    TempFile file(input);
-    TempFile err;
-    int out[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    const int shared = file.open_for_reading();
-    const int errors = err.open_for_writing();
-    const pid_t pid = start_program(shared, out[1], errors);
-    close(out[1]);
-    close(errors);
-    ASSERT_TRUE(waits_to_write(pid)) << "the program never filled the pipe";
+// A process that moves the shared offset back (rewinds the file): the offset
+// is no longer where the program's last read left it, so it stays where the
+// other process put it.
+TEST_F(AnotherProcessMeanwhile, RewindsTheFileAndTheNextReaderStartsThere) {
     ASSERT_GT(lseek(shared, 0, SEEK_CUR), 0) << "the program has not read yet";
     ASSERT_EQ(lseek(shared, 0, SEEK_SET), 0);
-    std::string output;
-    read_until(out[0], output, std::string::npos);
-    close(out[0]);
-    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid)));
+    output_and_end();
     EXPECT_EQ(lseek(shared, 0, SEEK_CUR), 0) << "the program moved the offset after another process did";
-    close(shared);
-    EXPECT_EQ(read_file(err.path), "");
 }
 
 }  // namespace
