@@ -167,6 +167,11 @@ rest_case "a lone CR at a read's end" '1\nn\n\n' "$filler\rb\n"
 # that the give-back then reads again.
 rest_case "a lone CR kept back for the last read" "1$(printf ' %.0s' $(seq 4094))\\rn\\n\\n" 'rest\n'
 
+# A Ctrl+Z right after the bytes the dialogue used: on Windows text mode
+# ends the input there, and the next reader still gets the file's own bytes
+# from the Ctrl+Z on.
+rest_case "a Ctrl+Z after the last byte used" '1\nn\n\n' '\032rest\n'
+
 # A file that ends in a lone CR: text mode hands it out as it is.
 rest_case "a file that ends in a lone CR" '\n1\nn\n\n' 'rest\r'
 
