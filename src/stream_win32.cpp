@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "stream.h"
+#include "text_mode.h"
 
 // The C runtime's own descriptors: _read keeps standard input's text mode (CR
 // LF arrives as a line feed, Ctrl+Z ends input), and _write on the binary
@@ -29,37 +30,6 @@ __int64 file_offset(int fd) {
         return -1;
     }
     return offset.QuadPart;
-}
-
-// The last read took the file's bytes `raw`, and text mode handed them out
-// as the `size` bytes in `buffer`, of which the program used the first
-// `used`. Returns how many of the raw bytes those are, or -1 unless the raw
-// bytes, translated again as text mode does (CR LF becomes a line feed, a
-// Ctrl+Z ends), give exactly the bytes in `buffer`: another reader during
-// the read, or a change of the file, gives nothing back. After them may
-// come only what a Ctrl+Z ended, or a CR at the very end, which the runtime
-// keeps back until the next read shows whether a line feed follows it.
-int raw_size_of_used(const char* raw, int raw_size, const char* buffer, std::size_t size, std::size_t used) {
-    int at = 0;
-    int at_used = 0;
-    for (std::size_t handed = 0; handed < size; ++handed) {
-        if (handed == used) {
-            at_used = at;
-        }
-        if (at == raw_size || raw[at] == '\x1a') {
-            return -1;
-        }
-        const bool pair = raw[at] == '\r' && at + 1 < raw_size && raw[at + 1] == '\n';
-        if (buffer[handed] != (pair ? '\n' : raw[at])) {
-            return -1;
-        }
-        at += pair ? 2 : 1;
-    }
-    if (used == size) {
-        at_used = at;
-    }
-    const bool nothing_else = at == raw_size || raw[at] == '\x1a' || (at + 1 == raw_size && raw[at] == '\r');
-    return nothing_else ? at_used : -1;
 }
 
 }  // namespace

@@ -67,14 +67,17 @@ bool advance(Block& block) {
     // compiler knows. Eight rows a turn: the stores set the pace, not the
     // loop's own steps, so that its speed does not hang on where the linker
     // puts it (a loop of one store a turn ran at 0.7 of its speed when it
-    // crossed a 64-byte line).
+    // crossed a 64-byte line). A block that moves on is always whole, so its
+    // rows come in eights.
+    static_assert(block_rows % 8 == 0);
+    assert(block.rows == block_rows);
     char* const text = block.text;
     const std::size_t stride = block.row_size;
     const std::size_t limit = static_cast<std::size_t>(block.rows) * stride;
     for (std::size_t k = changed; k < block.upper_size; ++k) {
         const char digit = block.upper[k];
         std::size_t at = row_start.size() + k;
-        for (; at + 7 * stride < limit; at += 8 * stride) {
+        for (; at < limit; at += 8 * stride) {
             text[at] = digit;
             text[at + stride] = digit;
             text[at + 2 * stride] = digit;
@@ -83,9 +86,6 @@ bool advance(Block& block) {
             text[at + 5 * stride] = digit;
             text[at + 6 * stride] = digit;
             text[at + 7 * stride] = digit;
-        }
-        for (; at < limit; at += stride) {
-            text[at] = digit;
         }
     }
     return true;
