@@ -303,17 +303,23 @@ meanwhile_run() { # input (a path), offset the program has read to, what the oth
   cat <&4 > "$work/after"
   exec 4<&-
 }
-meanwhile_case() { # what the other process does: read, change or rewind
-  { printf '123456\nn\n\n'; for i in $(seq 2000); do echo "line $((10000 + i))"; done; } > "$work/in.meanwhile"
+meanwhile_case() { # what the other process does: read, change, rewind or truncate
+  # The count comes in the program's second read, so that the read the
+  # program waits after starts past the file's start.
+  { printf ' %.0s' $(seq 4096); printf '123456\nn\n\n'; for i in $(seq 2000); do echo "line $((10000 + i))"; done; } \
+    > "$work/in.meanwhile"
   case $1 in
-    read) meanwhile_run "$work/in.meanwhile" 4096 'dd bs=100 count=1 <&4 of="$work/taken" 2>/dev/null'
-          tail -c +4197 "$work/in.meanwhile" > "$work/expected" ;;
-    change) meanwhile_run "$work/in.meanwhile" 4096 \
-              'printf X | dd of="$work/in.meanwhile" bs=1 seek=0 conv=notrunc 2>/dev/null'
-            tail -c +4097 "$work/in.meanwhile" > "$work/expected" ;;
+    read) meanwhile_run "$work/in.meanwhile" 8192 'dd bs=100 count=1 <&4 of="$work/taken" 2>/dev/null'
+          tail -c +8293 "$work/in.meanwhile" > "$work/expected" ;;
+    change) meanwhile_run "$work/in.meanwhile" 8192 \
+              'printf X | dd of="$work/in.meanwhile" bs=1 seek=4200 conv=notrunc 2>/dev/null'
+            tail -c +8193 "$work/in.meanwhile" > "$work/expected" ;;
     # Moves the shared offset back to the start: the next reader starts there.
-    rewind) meanwhile_run "$work/in.meanwhile" 4096 "python3 -c 'import os; os.lseek(4, 0, os.SEEK_SET)'"
+    rewind) meanwhile_run "$work/in.meanwhile" 8192 "python3 -c 'import os; os.lseek(4, 0, os.SEEK_SET)'"
             cp "$work/in.meanwhile" "$work/expected" ;;
+    # Empties the file: there is nothing left to give back.
+    truncate) meanwhile_run "$work/in.meanwhile" 8192 ': > "$work/in.meanwhile"'
+              : > "$work/expected" ;;
   esac
   cmp -s "$work/expected" "$work/after" && [ ! -s "$work/err" ]
   result "another process meanwhile ($1): nothing given twice" $? \
@@ -339,6 +345,7 @@ between_reads_case() {
 if [ "$kind" != wasm ]; then
   meanwhile_case read
   meanwhile_case rewind
+  meanwhile_case truncate
   between_reads_case
 fi
 if [ -n "${mingw-}" ]; then
