@@ -5,14 +5,18 @@
 
 namespace {
 
-// Constant-initialised at namespace scope: zeroed storage that no code sets
-// up before main, and 68 KB of buffers kept off the stack.
-constinit Output out{.fd = standard_output, .buffer = {}};
-constinit Input in{.fd = standard_input, .buffer = {}};
+// All zero at namespace scope: the 68 KB of buffers are kept off the stack,
+// need no code before main, and take no room in the program's file, where
+// an object with any byte not zero is stored whole. So standard output's
+// descriptor is set in main.
+constinit Output out{};
+constinit Input in{};
 
 }  // namespace
 
 int main() {
+    out.fd = standard_output;
+    in.fd = standard_input;
     prepare_standard_streams();
     run_dialogue(in, out);
     give_back_unread(in);
