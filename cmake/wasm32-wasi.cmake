@@ -17,6 +17,8 @@ set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 # A megabyte of stack, where WebAssembly's linker gives 64 KiB by default.
 set(CMAKE_CXX_FLAGS_INIT -D_WASI_EMULATED_SIGNAL)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-lwasi-emulated-signal -Wl,-z,stack-size=1048576")
+# wasi-libc carries debug sections, which a Release module leaves out.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT -Wl,--strip-debug)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR node --no-warnings ${CMAKE_CURRENT_LIST_DIR}/../tests/run-wasi.mjs)
 
