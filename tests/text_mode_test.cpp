@@ -56,12 +56,13 @@ TEST(RawSizeOfUsed, GivesNothingBackUnlessTheRawBytesAreExactlyWhatWasHandedOut)
         {"1\nn\nrest", "", "1\nn\nsest", 2, -1},
         {"1\nn\nrest", "", "1\nn\nqest", 2, -1},
         {"1\r\nn", "", "1\rn", 1, -1},
-        // Fewer raw bytes than were handed out, whatever the buffer holds after them.
-        {"1\nn", "\n", "1\nn\n", 2, -1},
-        {"ab", "\0"sv, "ab\0"sv, 1, -1},
+        // Fewer raw bytes than were handed out, whatever the buffer holds after
+        // them: here the missing byte, and then what would end the file.
+        {"1\nn", "\n\x1a", "1\nn\n", 2, -1},
+        {"ab", "\0\x1a"sv, "ab\0"sv, 1, -1},
         {"", "x", "x", 0, -1},
         // A CR LF cut by the read's end is no line feed, whatever comes after.
-        {"a\r", "\n", "a\n", 1, -1},
+        {"a\r", "\n\x1a", "a\n", 1, -1},
         // A CR before another control byte is no line end.
         {"a\r\tb", "", "a\nb", 1, -1},
         // Text mode never hands out a Ctrl+Z.

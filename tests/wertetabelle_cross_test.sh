@@ -172,6 +172,18 @@ rest_case "a lone CR kept back for the last read" "1$(printf ' %.0s' $(seq 4094)
 # from the Ctrl+Z on.
 rest_case "a Ctrl+Z after the last byte used" '1\nn\n\n' '\032rest\n'
 
+# The one byte more that the dialogue waits for is a Ctrl+Z at offset 4,096,
+# the start of the program's last read: text mode ends the input there and
+# hands out nothing of that read, and the next reader starts at the Ctrl+Z.
+if [ -n "${mingw-}" ]; then
+  { printf '1\n'; printf ' %.0s' $(seq 4092); printf 'n\n\032rest\n'; } > "$work/in.z"
+  printf '\032rest\n' > "$work/rest.z"
+  # shellcheck disable=SC2016
+  sh -c '"$@" > /dev/null; cat' sh "${program[@]}" < "$work/in.z" > "$work/out" 2> "$work/err"
+  cmp -s "$work/rest.z" "$work/out" && [ ! -s "$work/err" ]
+  result "rest after a Ctrl+Z alone in the last read" $? "the next reader got $(od -c "$work/out" | head -3)"
+fi
+
 # A file that ends in a lone CR: text mode hands it out as it is.
 rest_case "a file that ends in a lone CR" '\n1\nn\n\n' 'rest\r'
 
@@ -294,7 +306,7 @@ meanwhile_run() { # input (a path), offset the program has read to, what the oth
   exec 4< "$1"
   rm -f "$work/go"
   mkfifo "$work/go"
-  { "${program[@]}" <&4 2> "$work/err" | { read -r _ < "$work/go"; cat > /dev/null; }; } &
+  { { "${program[@]}" <&4 2> "$work/err"; echo $? > "$work/status"; } | { read -r _ < "$work/go"; cat > /dev/null; }; } &
   local pid=$!
   eventually past "$2" || echo "the program never read to offset $2"
   eval "$3"
@@ -321,7 +333,7 @@ meanwhile_case() { # what the other process does: read, change, rewind or trunca
     truncate) meanwhile_run "$work/in.meanwhile" 8192 ': > "$work/in.meanwhile"'
               : > "$work/expected" ;;
   esac
-  cmp -s "$work/expected" "$work/after" && [ ! -s "$work/err" ]
+  cmp -s "$work/expected" "$work/after" && [ ! -s "$work/err" ] && [ "$(cat "$work/status")" = 0 ]
   result "another process meanwhile ($1): nothing given twice" $? \
     "the next reader got $(wc -c < "$work/after") bytes, from: $(head -c 30 "$work/after")"
 }
@@ -338,7 +350,7 @@ between_reads_case() {
   mv "$work/after" "$work/expected"
   program=("${saved[@]}")
   meanwhile_run "$work/in.between" 4096 "$other"
-  cmp -s "$work/expected" "$work/after" && [ ! -s "$work/err" ]
+  cmp -s "$work/expected" "$work/after" && [ ! -s "$work/err" ] && [ "$(cat "$work/status")" = 0 ]
   result "another reader between two reads: the next reader starts as on Linux" $? \
     "it got $(wc -c < "$work/after") bytes, Linux's $(wc -c < "$work/expected")"
 }
