@@ -11,8 +11,8 @@
 #
 # Refuses to start, naming the file, when the work tree is not clean or when
 # the top entry of a changelog names another version than CMakeLists.txt.
-# Needs g++, g++-aarch64-linux-gnu with libc6:arm64, g++-arm-linux-gnueabihf
-# with libc6:armhf, g++-mingw-w64-x86-64, dpkg-dev and rpm (see the README).
+# Needs the compilers, C libraries and tools that .ci/run installs, and the
+# npm registry for xterm.js.
 set -euo pipefail
 top=$(git rev-parse --show-toplevel)
 out=$(realpath -m "${1:-release}")
@@ -33,6 +33,7 @@ check_version "packaging/rpm/wertetabelle.spec's %changelog" \
   "$(sed -n '/^%changelog/{n;s/.* - \([0-9][0-9.]*\)-[0-9]*$/\1/p}' "$rpm_build_file")"
 check_version "packaging/rpm/wertetabelle.spec's Version" "$(sed -n 's/^Version: *//p' "$rpm_build_file")"
 
+commit_time=$(git -C "$top" log -1 --format=%ct)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source_archive=wertetabelle-$version.tar.gz
@@ -60,15 +61,25 @@ package_all() { # source folder
     read -r name toolchain <<<"$target"
     local options=(-DBUILD_TESTING=OFF -DWERTETABELLE_BENCH=OFF -DWERTETABELLE_FOREIGN_LIBRARIES="$work/foreign-libraries")
     [ "$toolchain" = - ] || options+=(-DCMAKE_TOOLCHAIN_FILE="cmake/$toolchain.cmake")
-    # The WebAssembly module has no package of its own: it is the release's file.
+    # The WebAssembly module has no package of its own: it is the release's
+    # file, and the page that runs it another, with xterm.js from the lockfile.
     local build_target=package
-    [ "$name" != wasm ] || build_target=wertetabelle
+    if [ "$name" = wasm ]; then
+      build_target=web
+      npm ci --prefix "$1/web" --omit=dev --ignore-scripts --no-audit --no-fund >"$1/npm.log" 2>&1 ||
+        { cat "$1/npm.log"; return 1; }
+    fi
     (cd "$1" && cmake -S . -B "build-$name" "${options[@]}" >"build-$name.log" 2>&1 &&
       cmake --build "build-$name" -j --target "$build_target" >>"build-$name.log" 2>&1) ||
       { cat "$1/build-$name.log"; return 1; }
   done
   cp "$1/build-wasm/wertetabelle" "$1/build-wasm/wertetabelle-$version.wasm"
-  (cd "$1/build-wasm" && sha256sum "wertetabelle-$version.wasm" > SHA256SUMS)
+  # The page as a static site: sorted, with the commit's time, owner root.
+  find "$1/build-wasm/web" -type d -exec chmod 755 {} + -o -type f -exec chmod 644 {} +
+  tar --sort=name --mtime="@$commit_time" --owner=0 --group=0 --numeric-owner \
+    --transform="s|^web|wertetabelle-$version-web|" -C "$1/build-wasm" -cf - web |
+    gzip -n -9 > "$1/build-wasm/wertetabelle-$version-web.tar.gz"
+  (cd "$1/build-wasm" && sha256sum "wertetabelle-$version.wasm" "wertetabelle-$version-web.tar.gz" > SHA256SUMS)
   cat "$1"/build-*/SHA256SUMS | sort -k2 > "$1/SHA256SUMS"
 }
 
@@ -109,7 +120,7 @@ git -C "$work/first" archive --format=tar --prefix="wertetabelle-$version/" HEAD
   linkers=(ld aarch64-linux-gnu-ld arm-linux-gnueabihf-ld arm-linux-gnueabi-ld i686-linux-gnu-ld
            mips64el-linux-gnuabi64-ld powerpc64le-linux-gnu-ld s390x-linux-gnu-ld riscv64-linux-gnu-ld
            x86_64-w64-mingw32-ld i686-w64-mingw32-ld wasm-ld)
-  for file in cmake dpkg-deb dpkg-shlibdeps rpmbuild gzip git "${compilers[@]}" "${linkers[@]}"; do
+  for file in cmake dpkg-deb dpkg-shlibdeps rpmbuild gzip git wasm-opt node npm "${compilers[@]}" "${linkers[@]}"; do
     owner "$(readlink -f "$(command -v "$file")")"
   done > "$work/owners"
   for compiler in "${compilers[@]}"; do
