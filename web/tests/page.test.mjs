@@ -216,7 +216,7 @@ for (const kind of browsers) {
           assert.equal(Number(ended.exec(await statusText(page))[1]), expected.status);
           assert.equal(expected.status, 0);
           if (process.env.SCREENSHOT && kind.name === 'chromium' && mode === 'jspi' && dialogue === dialogues[0]) {
-            await page.screenshot({ path: process.env.SCREENSHOT });
+            await page.screenshot({ path: process.env.SCREENSHOT, fullPage: true });
           }
           await page.close();
         });
