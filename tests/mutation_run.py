@@ -27,6 +27,7 @@ import os
 import queue
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -42,8 +43,11 @@ CROSS_TEST_SECONDS = 120
 # this many times the time, before it counts as caught: under load a fault
 # that survives may merely be slow.
 RECHECK_PATIENCE = 2
-# Any file a test writes stays below this (ulimit -f, in KiB).
+# Any file a test writes stays below this (ulimit -f, in KiB), and a unit or
+# end-to-end test's memory too (ulimit -v): a fault that loops writing into
+# memory fails instead of filling the machine's.
 FILE_SIZE_KIB = 512 * 1024
+TEST_MEMORY_KIB = 4 * 1024 * 1024
 TEST_PROGRAMS = ("unit_tests", "zero_rows_work_test", "wertetabelle_test")
 
 # Words before which a minus sign makes no expression.
@@ -163,14 +167,17 @@ def all_mutants(files):
     return mutants
 
 
-def run(command, cwd, seconds, env=None):
-    limited = "ulimit -f %d; exec \"$@\"" % FILE_SIZE_KIB
+def run(command, cwd, seconds, env=None, memory_kib=None):
+    """The command's exit status, or "timeout"; on a time-out every process it started is killed."""
+    limited = "ulimit -f %d; %sexec \"$@\"" % (FILE_SIZE_KIB, "ulimit -v %d; " % memory_kib if memory_kib else "")
+    process = subprocess.Popen(["bash", "-c", limited, "bash"] + command, cwd=cwd, env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                               start_new_session=True)
     try:
-        done = subprocess.run(["bash", "-c", limited, "bash"] + command, cwd=cwd, env=env, timeout=seconds,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                              start_new_session=True)
-        return done.returncode
+        return process.wait(timeout=seconds)
     except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
         return "timeout"
 
 
@@ -179,7 +186,7 @@ class Copy:
 
     def __init__(self, scratch, index, windows):
         self.tree = os.path.join(scratch, "copy%d" % index)
-        shutil.copytree(ROOT, self.tree, ignore=shutil.ignore_patterns(".git", "build*", "release"))
+        shutil.copytree(ROOT, self.tree, ignore=shutil.ignore_patterns(".git", "build*", "release", "node_modules"))
         self.native = os.path.join(self.tree, "build")
         self.windows = os.path.join(self.tree, "build-windows") if windows else None
         # Warnings fail the build, as in CI: a fault that only draws one is not built.
@@ -212,7 +219,7 @@ class Copy:
                 return "not built"
             for name in TEST_PROGRAMS:
                 test = [os.path.join(self.native, "tests", name), "--gtest_fail_fast", "--gtest_brief=1"]
-                status = run(test, self.tree, TEST_SECONDS * patience, self.env)
+                status = run(test, self.tree, TEST_SECONDS * patience, self.env, TEST_MEMORY_KIB)
                 if status != 0:
                     return "timed out" if status == "timeout" else "caught"
         # The Windows program shares every file but the POSIX side of the
