@@ -418,6 +418,10 @@ if [ -n "${mingw-}" ]; then
 elif [ "$kind" = wasm ]; then
   head -c 4 "$build/wertetabelle" | cmp -s - <(printf '\0asm')
   result "the program is a WebAssembly module" $? "$(head -c 16 "$build/wertetabelle" | od -c)"
+  # A Release module: no debug sections, its buffers zeroed memory.
+  sections=$(llvm-objdump-14 -h "$build/wertetabelle")
+  ! grep -q debug <<<"$sections" && [ "$(stat -c %s "$build/wertetabelle")" -le 24576 ]
+  result "the module is at most 24 KiB, with no debug sections" $? "$(stat -c %s "$build/wertetabelle") bytes: $sections"
 else
   type=$(readelf -h "$build/wertetabelle" | grep 'Type:')
   grep -q 'DYN' <<<"$type"
