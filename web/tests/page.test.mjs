@@ -12,7 +12,8 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
@@ -72,16 +73,21 @@ function countOf(text, part) {
 
 // The same keys to the Linux program in tmux, each step once the pane shows
 // the text it waits for; the pane's whole text and the exit status.
+let sessions = 0;
 function native(dialogue, columns, rows) {
-  const socket = `wertetabelle-web-test-${process.pid}`;
+  // A server of its own for each dialogue: none shares the one still ending.
+  sessions += 1;
+  const socket = `wertetabelle-web-test-${process.pid}-${sessions}`;
+  const statusFile = join(tmpdir(), `${socket}.status`);
   const tmux = (...args) => execFileSync('tmux', ['-L', socket, '-f', '/dev/null', ...args], { encoding: 'utf8' });
-  // The options first, so that the pane has them from its start.
+  // The options first, so that the pane has them from its start. tmux may
+  // mark a pane dead before it knows the status: the shell around the
+  // program writes it down.
   tmux('start-server', ';', 'set-option', '-g', 'history-limit', '20000', ';', 'set-option', '-g', 'remain-on-exit', 'on',
     ';', 'set-option', '-g', 'remain-on-exit-format', '', ';',
-    'new-session', '-d', '-x', String(columns), '-y', String(rows), program);
+    'new-session', '-d', '-x', String(columns), '-y', String(rows), 'sh', '-c', '"$0"; echo $? > "$1"', program, statusFile);
   try {
     const text = () => tmux('capture-pane', '-p', '-S', '-', '-E', '-');
-    const dead = () => tmux('display-message', '-p', '#{pane_dead} #{pane_dead_status}').trim().split(' ');
     const eventually = (what, check) => {
       const end = Date.now() + bound;
       while (!check()) {
@@ -99,11 +105,11 @@ function native(dialogue, columns, rows) {
         tmux('send-keys', '-H', ...Buffer.from(bytes).toString('hex').match(/../g));
       }
     }
-    // tmux marks the pane dead a moment before it has the status.
-    eventually('the end', () => dead()[0] === '1' && dead()[1] !== undefined);
-    return { text: lines(text()), status: Number(dead()[1]) };
+    eventually('the end', () => existsSync(statusFile) && readFileSync(statusFile, 'utf8').endsWith('\n'));
+    return { text: lines(text()), status: Number(readFileSync(statusFile, 'utf8')) };
   } finally {
     spawnSync('tmux', ['-L', socket, 'kill-server']);
+    rmSync(statusFile, { force: true });
   }
 }
 
