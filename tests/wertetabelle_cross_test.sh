@@ -175,13 +175,17 @@ rest_case "a Ctrl+Z after the last byte used" '1\nn\n\n' '\032rest\n'
 # The one byte more that the dialogue waits for is a Ctrl+Z at offset 4,096,
 # the start of the program's last read: text mode ends the input there and
 # hands out nothing of that read, and the next reader starts at the Ctrl+Z.
+# Also where the Ctrl+Z is the file's last byte, the last read's only one.
 if [ -n "${mingw-}" ]; then
-  { printf '1\n'; printf ' %.0s' $(seq 4092); printf 'n\n\032rest\n'; } > "$work/in.z"
-  printf '\032rest\n' > "$work/rest.z"
-  # shellcheck disable=SC2016
-  sh -c '"$@" > /dev/null; cat' sh "${program[@]}" < "$work/in.z" > "$work/out" 2> "$work/err"
-  cmp -s "$work/rest.z" "$work/out" && [ ! -s "$work/err" ]
-  result "rest after a Ctrl+Z alone in the last read" $? "the next reader got $(od -c "$work/out" | head -3)"
+  for rest in '\032rest\n' '\032'; do
+    { printf '1\n'; printf ' %.0s' $(seq 4092); printf "n\\n$rest"; } > "$work/in.z"
+    printf "$rest" > "$work/rest.z"
+    # shellcheck disable=SC2016
+    sh -c '"$@" > /dev/null; cat' sh "${program[@]}" < "$work/in.z" > "$work/out" 2> "$work/err"
+    cmp -s "$work/rest.z" "$work/out" && [ ! -s "$work/err" ]
+    result "rest after a Ctrl+Z alone in the last read ($(wc -c < "$work/rest.z") bytes)" $? \
+      "the next reader got $(od -c "$work/out" | head -3)"
+  done
 fi
 
 # A file that ends in a lone CR: text mode hands it out as it is.
