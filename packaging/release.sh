@@ -41,17 +41,13 @@ source_archive=wertetabelle-$version.tar.gz
 # order; gzip -n leaves out the name and time of the archive itself.
 git -C "$top" archive --format=tar --prefix="wertetabelle-$version/" HEAD | gzip -n -9 > "$work/$source_archive"
 
-# Each build of the release: its name and its toolchain file (none: this
-# machine's own). The Linux ones beside amd64 are Debian's architectures.
-targets=(
-  "linux -"
-  "arm64 aarch64-linux-gnu" "armhf arm-linux-gnueabihf" "armel arm-linux-gnueabi" "i386 i686-linux-gnu"
-  "mips64el mips64el-linux-gnuabi64" "ppc64el powerpc64le-linux-gnu" "s390x s390x-linux-gnu"
-  "riscv64 riscv64-linux-gnu" "windows mingw-w64-x86_64" "windows-i686 mingw-w64-i686" "wasm wasm32-wasi"
-)
+# Each build of the release, from packaging/targets: its name and its
+# toolchain file (- for this machine's own).
+targets() { awk "!/^#/ && ($1) { print $2 }" "$top/packaging/targets"; }
+mapfile -t targets < <(targets 1 '$1, $2')
 # The C libraries of the architectures that cannot be installed beside the
 # machine's own, for the Depends of their packages.
-for architecture in armel mips64el s390x; do
+for architecture in $(targets '$6 == "unpacked"' '$4'); do
   bash "$top/packaging/foreign-libraries.sh" "$architecture" "$work/foreign-libraries" >/dev/null
 done
 
@@ -105,9 +101,7 @@ git -C "$work/first" archive --format=tar --prefix="wertetabelle-$version/" HEAD
   echo "SOURCE_DATE_EPOCH=$(git -C "$top" log -1 --format=%ct)"
   echo "Built on $(. /etc/os-release && echo "$PRETTY_NAME") $(uname -m)."
   echo "Compilers:"
-  compilers=(g++ aarch64-linux-gnu-g++ arm-linux-gnueabihf-g++ arm-linux-gnueabi-g++ i686-linux-gnu-g++
-             mips64el-linux-gnuabi64-g++ powerpc64le-linux-gnu-g++ s390x-linux-gnu-g++ riscv64-linux-gnu-g++
-             x86_64-w64-mingw32-g++ i686-w64-mingw32-g++ clang++-14)
+  mapfile -t compilers < <(targets 1 '$3')
   for compiler in "${compilers[@]}"; do
     echo "  $compiler: $("$compiler" --version | head -1)"
   done
@@ -117,9 +111,14 @@ git -C "$work/first" archive --format=tar --prefix="wertetabelle-$version/" HEAD
   # owns fails the release.
   # (Files under /bin and /lib are known to dpkg by those paths, not /usr's.)
   owner() { { dpkg -S "$1" 2>/dev/null || dpkg -S "${1#/usr}"; } | cut -d: -f1; }
-  linkers=(ld aarch64-linux-gnu-ld arm-linux-gnueabihf-ld arm-linux-gnueabi-ld i686-linux-gnu-ld
-           mips64el-linux-gnuabi64-ld powerpc64le-linux-gnu-ld s390x-linux-gnu-ld riscv64-linux-gnu-ld
-           x86_64-w64-mingw32-ld i686-w64-mingw32-ld wasm-ld)
+  # Each compiler's linker: g++'s ld of the same prefix, clang's wasm-ld.
+  linkers=()
+  for compiler in "${compilers[@]}"; do
+    case $compiler in
+      *g++) linkers+=("${compiler%g++}ld") ;;
+      clang++-14) linkers+=(wasm-ld) ;;
+    esac
+  done
   for file in cmake dpkg-deb dpkg-shlibdeps rpmbuild gzip git wasm-opt node npm "${compilers[@]}" "${linkers[@]}"; do
     owner "$(readlink -f "$(command -v "$file")")"
   done > "$work/owners"
@@ -135,9 +134,9 @@ git -C "$work/first" archive --format=tar --prefix="wertetabelle-$version/" HEAD
     done
   done >> "$work/owners"
   sort -u "$work/owners" | tr ',' '\n' | sed 's/^ *//' | sort -u |
-    xargs dpkg-query -W -f '  ${Package}:${Architecture} ${Version}\n' libc6:arm64 libc6:armhf libc6:i386 \
-      libc6:ppc64el | sort
-  for architecture in armel mips64el s390x; do
+    xargs dpkg-query -W -f '  ${Package}:${Architecture} ${Version}\n' \
+      $(targets '$6 == "multiarch"' '"libc6:" $4') | sort
+  for architecture in $(targets '$6 == "unpacked"' '$4'); do
     for package in libc6 libgcc-s1; do
       echo "  $package:$architecture $(dpkg-deb -f "$work/foreign-libraries/$architecture/$package"_*.deb Version) (unpacked)"
     done

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # usage: tests/wertetabelle_cross_test.sh KIND BUILD_DIR LINUX_PROGRAM
-#   KIND: windows, windows-i686, arm64, armhf, armel, i686, mips64el, ppc64el, s390x, riscv64 or wasm
+#   KIND: a build of packaging/targets: windows, windows-i686, arm64, armhf, armel, i386,
+#         mips64el, mipsel, ppc64el, s390x, riscv64 or wasm
 #
-# Runs a cross build, the Windows one under Wine and the Linux ones under
-# qemu (32-bit size_t on armhf and i686, big-endian bytes on s390x), with
-# input from a file (for Windows once with CR LF and once with bare LF line
-# ends) and once more with both streams on pipes, and compares the exact
-# bytes with what the Linux build on this machine writes for the same
-# dialogue (on Windows with every line feed turned into CR LF). Then packs
-# the build and checks what its packages hold; i686 and s390x have none, and
-# their static program is run instead.
+# Runs a cross build, the Windows one under Wine, the Linux ones under qemu
+# (32-bit size_t on armhf, armel, i386 and mipsel, big-endian bytes on
+# s390x) and the WebAssembly one under Node.js, with input from a file (for
+# Windows once with CR LF and once with bare LF line ends) and once more with
+# both streams on pipes, and compares the exact bytes with what the Linux
+# build on this machine writes for the same dialogue (on Windows with every
+# line feed turned into CR LF). Then packs the build and checks what its
+# packages hold; riscv64 has only its static archive, whose program is run.
 set -u
 kind=$1
 build=$(cd "$2" && pwd)
@@ -21,6 +22,12 @@ trap 'rm -rf "$work"' EXIT
 # soft one, so that the sparse files of the large-offset cases can be made.
 ulimit -S -f 262144
 
+# The target's line of packaging/targets.
+row=$(awk -v kind="$kind" '!/^#/ && $1 == kind' "$(dirname "$0")/../packaging/targets")
+[ -n "$row" ] && [ "$kind" != linux ] || { echo "unknown kind: $kind" >&2; exit 2; }
+read -r _ toolchain _ package archive _ runs <<<"$row"
+[ "$package" != - ] || package=
+archive=${archive#linux-}
 case $kind in
   windows|windows-i686)
     # 32-bit programs need Wine's 32-bit half (wine32:i386); without it Wine
@@ -35,19 +42,14 @@ case $kind in
     "$wine" wineboot --init >/dev/null 2>&1
     emulator=("$wine")
     program=(timeout 60 "$wine" "$build/wertetabelle.exe") ;;
-  arm64) emulator=(qemu-aarch64) sysroot=/usr/aarch64-linux-gnu package=arm64 archive=aarch64 ;;
-  # armhf needs ARMv7; armel runs on the ARMv6 of the Raspberry Pi 1 and Zero.
-  armhf) emulator=(qemu-arm -cpu cortex-a7) sysroot=/usr/arm-linux-gnueabihf package=armhf archive=armhf ;;
-  armel) emulator=(qemu-arm -cpu arm1176) sysroot=/usr/arm-linux-gnueabi package=armel archive=armel ;;
-  i686) emulator=(qemu-i386) sysroot=/usr/i686-linux-gnu package=i386 archive=i686 ;;
-  mips64el) emulator=(qemu-mips64el) sysroot=/usr/mips64el-linux-gnuabi64 package=mips64el archive=mips64el ;;
-  ppc64el) emulator=(qemu-ppc64le) sysroot=/usr/powerpc64le-linux-gnu package=ppc64el archive=ppc64le ;;
-  s390x) emulator=(qemu-s390x) sysroot=/usr/s390x-linux-gnu package=s390x archive=s390x ;;
-  riscv64) emulator=(qemu-riscv64) sysroot=/usr/riscv64-linux-gnu package= archive=riscv64 ;;
   wasm)
     emulator=(node --no-warnings "$(cd "$(dirname "$0")" && pwd)/run-wasi.mjs")
     program=(timeout 60 "${emulator[@]}" "$build/wertetabelle") ;;
-  *) echo "unknown kind: $kind" >&2; exit 2 ;;
+  *)
+    # qemu as the table says: armhf needs ARMv7, armel runs on the ARMv6 of
+    # the Raspberry Pi 1 and Zero.
+    read -r -a emulator <<<"$runs"
+    sysroot=/usr/$toolchain ;;
 esac
 if [ -n "${mingw-}" ]; then
   line_ends() { perl -pe 's/\n/\r\n/g'; }
@@ -215,7 +217,7 @@ done
 # offsets: the dialogue at 3 GiB into a sparse file, and just before 2 GiB,
 # so that it reads across that edge.
 case $kind in
-  i686|armhf|armel)
+  i386|armhf|armel|mipsel)
     for offset in 3221225472 2147483646; do
       (ulimit -S -f unlimited && truncate -s "$offset" "$work/in.large" && printf '1\nn\n\nrest\n' >> "$work/in.large")
       printf 'rest\n' > "$work/rest.large"
