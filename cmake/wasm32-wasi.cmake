@@ -14,7 +14,8 @@ set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 
 # WASI has no signals; its emulation takes the line that ignores SIGPIPE.
-# A megabyte of stack, where WebAssembly's linker gives 64 KiB by default.
+# A megabyte of stack: wasm-ld's default of 64 KiB would hold the 24 KB
+# block of zero rows with little room to spare.
 set(CMAKE_CXX_FLAGS_INIT -D_WASI_EMULATED_SIGNAL)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-lwasi-emulated-signal -Wl,-z,stack-size=1048576")
 # wasi-libc carries debug sections, which a Release module leaves out.

@@ -1,9 +1,10 @@
 # Read by cpack for each generator it runs.
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_COMPONENTS_ALL program debian)
-  # A cross build's Depends come from the libraries of its own architecture,
+  # A cross build's Depends come from the C library of its own architecture:
   # installed beside the build machine's (Debian: dpkg --add-architecture
-  # arm64 and libc6:arm64).
+  # arm64 and libc6:arm64), or unpacked by packaging/foreign-libraries.sh
+  # where it cannot be (WERTETABELLE_FOREIGN_LIBRARIES).
   if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE AND NOT DEFINED ENV{DEB_HOST_ARCH})
     set(ENV{DEB_HOST_ARCH} ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
   endif()

@@ -37,17 +37,17 @@ void write_bytes(Output& out, std::string_view bytes) {
     // takes its bytes fastest when each write fills it exactly.
     constexpr std::size_t whole = sizeof out.buffer;
     for (std::size_t done = 0; !out.failed && done < bytes.size();) {
-        const std::size_t part = std::min(bytes.size() - done, whole - out.used);
-        std::memcpy(out.buffer + out.used, bytes.data() + done, part);
-        out.used += part;
+        const std::size_t part = std::min(bytes.size() - done, whole - out.filled);
+        std::memcpy(out.buffer + out.filled, bytes.data() + done, part);
+        out.filled += part;
         done += part;
-        if (out.used == whole) {
+        if (out.filled == whole) {
             flush(out);
         }
     }
 }
 
 void flush(Output& out) {
-    send(out, out.buffer, out.used);
-    out.used = 0;
+    send(out, out.buffer, out.filled);
+    out.filled = 0;
 }

@@ -1,7 +1,9 @@
 // Buffered writing to one standard stream.
 //
 // Bytes collect in a fixed buffer and go to the stream on flush or when the
-// buffer fills, so that all but the flushes are whole 64 KiB writes. The first
+// buffer fills: a write of bytes that fill the buffer goes out as a whole
+// 64 KiB; a flush, or room asked for that the buffer no longer has, sends
+// what it holds. The first
 // write that the stream refuses marks the output failed: from then on every
 // write is dropped without a word, and callers may test `failed` to skip work
 // whose result nobody would see.
@@ -13,7 +15,7 @@
 struct Output {
     int fd;
     bool failed = false;
-    std::size_t used = 0;
+    std::size_t filled = 0;  // bytes in the buffer, not yet written
     alignas(4096) char buffer[64 * 1024];
 };
 
@@ -28,12 +30,13 @@ void flush(Output& out);
 
 // Hands out room for at least `size` bytes (at most sizeof buffer) at the end
 // of the buffer; the caller fills it and passes the end of what it wrote to
-// `commit`. Both are inline: they run once for every row.
+// `commit`. Both are inline: the rows formatted one by one call them once
+// each.
 inline char* room(Output& out, std::size_t size) {
-    if (size > sizeof out.buffer - out.used) {
+    if (size > sizeof out.buffer - out.filled) {
         flush(out);
     }
-    return out.buffer + out.used;
+    return out.buffer + out.filled;
 }
 
-inline void commit(Output& out, const char* end) { out.used = static_cast<std::size_t>(end - out.buffer); }
+inline void commit(Output& out, const char* end) { out.filled = static_cast<std::size_t>(end - out.buffer); }

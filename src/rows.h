@@ -24,3 +24,8 @@ char* format_row(char* at, std::int32_t index, std::int32_t value);
 // The same for a row whose value is 0, as every row is once a table's
 // running value has wrapped to 0; shorter work than format_row(at, index, 0).
 char* format_zero_row(char* at, std::int32_t index);
+
+// In a row whose value is 0: where the index starts, and how many bytes are
+// not the index, for code that rewrites the index digits of rows in place.
+inline constexpr std::size_t zero_row_index_at = row_start.size();
+inline constexpr std::size_t zero_row_frame = row_start.size() + row_separator.size() + 1 + row_end.size();

@@ -18,8 +18,6 @@ constexpr std::int64_t power_of_ten(std::size_t digits) {
 }
 // The rows of a block: all that the low digits count.
 constexpr std::int64_t block_rows = power_of_ten(low_digits);
-// A row but for its index: the value is "0".
-constexpr std::size_t zero_row_frame = row_start.size() + row_separator.size() + 1 + row_end.size();
 constexpr std::size_t zero_row_size = zero_row_frame + 10;  // the index has ten digits at most
 
 struct Block {
@@ -44,7 +42,7 @@ void build(Block& block, std::int64_t base, std::int64_t last) {
     }
     block.row_size = static_cast<std::size_t>(at - block.text) / static_cast<std::size_t>(block.rows);
     block.upper_size = block.row_size - zero_row_frame - low_digits;
-    std::memcpy(block.upper, block.text + row_start.size(), block.upper_size);
+    std::memcpy(block.upper, block.text + zero_row_index_at, block.upper_size);
 }
 
 // Moves the block on by block_rows indices. Returns false where the index
@@ -76,7 +74,7 @@ bool advance(Block& block) {
     const std::size_t limit = static_cast<std::size_t>(block.rows) * stride;
     for (std::size_t k = changed; k < block.upper_size; ++k) {
         const char digit = block.upper[k];
-        std::size_t at = row_start.size() + k;
+        std::size_t at = zero_row_index_at + k;
         for (; at < limit; at += 8 * stride) {
             text[at] = digit;
             text[at + stride] = digit;

@@ -57,8 +57,10 @@ rpm_build() {
   rpmbuild -ta --nodeps --load "$source_dir/tests/fedora-macros" --define "_topdir $top" "$archive" \
     > "$work/rpmbuild.log" 2>&1 || fail "rpmbuild: $(tail -40 "$work/rpmbuild.log")"
   grep -o 'Total Test time (real) = *[0-9.]* sec' "$work/rpmbuild.log" || true
-  local rpms
+  local rpms paths
+  # A list, one path a line, and an array of the same paths: a path may hold a space.
   rpms=$(find "$top/RPMS" -name '*.rpm' | sort)
+  mapfile -t paths <<<"$rpms"
   for package in wertetabelle wertetabelle-debuginfo wertetabelle-debugsource; do
     grep -q "/$package-$version-" <<<"$rpms" || fail "no $package package among: $rpms"
   done
@@ -67,8 +69,8 @@ rpm_build() {
     grep -q "/src/$file\$" "$work/sources.txt" || fail "the debugsource package has no src/$file: $(cat "$work/sources.txt")"
   done
   rpm -qlp "$(grep '/wertetabelle-[0-9]' <<<"$rpms")" | grep -qx /usr/bin/wertetabelle || fail "no /usr/bin/wertetabelle"
-  checked "rpmbuild -ta: $(basename -a $rpms | tr '\n' ' ')"
-  rpmlint -c "$source_dir/packaging/rpm/rpmlint.toml" $rpms "$(find "$top/SRPMS" -name '*.rpm')" > "$work/rpmlint.txt" 2>&1 || true
+  checked "rpmbuild -ta: $(basename -a "${paths[@]}" | tr '\n' ' ')"
+  rpmlint -c "$source_dir/packaging/rpm/rpmlint.toml" "${paths[@]}" "$(find "$top/SRPMS" -name '*.rpm')" > "$work/rpmlint.txt" 2>&1 || true
   cat "$work/rpmlint.txt"
   ! grep -E '^[^ ]+: [EW]: ' "$work/rpmlint.txt" | grep -vE ': (E: no-signature|W: no-url-tag)$' ||
     fail "rpmlint printed more than no-signature and no-url-tag"
