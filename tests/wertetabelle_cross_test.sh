@@ -111,25 +111,12 @@ run_case() { # name, input (printf format with LF line ends), expected output or
 
 run_case "one pass, spelled out" '1\nn\n\n' \
   '\nGeben Sie die Anzahl der Werte ein, die berechnet werden sollen.\t\n\tZahl n = 0 : 1\n\tZahl n = 1 : 2\n\n\tZahl n = 0 : 1\n\tZahl n = 1 : 1\n\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?Und tschuess ...'
-run_case "file ends after the reply" '3\nn\n'
-run_case "three passes" '1\nj\n2\nJ\n13\nn\n\n'
-run_case "count and reply on one line" '5 j\n7\nnein\n'
-run_case "blank lines" '  \n\n 2 \n\n n\n\n'
-run_case "ja drops its line" '1\nja\n2\nn\n'
-run_case "0x1A" '0x1A'
-run_case "12abc" '12abc'
-run_case "empty input" ''
-run_case "end after j" '4\nj\n'
-run_case "wrap rows" '40\nn\n'
-run_case "2^31" '2147483648\nn\n'
-# Past row 34 the rows come from blocks of 1,000 formatted once with CR LF:
-# block edges, and the index gaining a digit at 100000.
-run_case "zero rows" '123456\nn\n'
-# The question's last byte goes out alone, in a write of one byte.
-run_case "a one-byte flush" '20204\nn\n'
+# The dialogue cases that the Linux tests run too, one a line: name, input.
+while IFS= read -r line; do
+  fields=${line#*$'\t'}
+  run_case "${line%%$'\t'*}" "${fields%%$'\t'*}"
+done < <(grep -v '^#' "$(dirname "$0")/dialogue_cases.txt")
 if [ -n "${mingw-}" ]; then
-  # With CR LF line ends the question's last byte goes out alone here.
-  run_case "a one-byte flush, CR LF" '30165\nn\n'
   # A Ctrl+Z ends a text-mode file for good, however much follows it.
   run_case "Ctrl+Z ends the file" "1\\nj\\n\\032$(printf '\\n%.0s' $(seq 5000))7\\nn\\n" "" '1\nj\n'
 fi

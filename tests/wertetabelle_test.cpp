@@ -10,20 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "dialogue_cases.h"
 #include "expected.h"
 #include "program_runner.h"
 
 namespace {
 
-struct FileCase {
-    const char* name;
-    std::string input;
-    std::string output;
-};
-
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
-
-class InputFromAFile : public testing::TestWithParam<FileCase> {};
+class InputFromAFile : public testing::TestWithParam<DialogueCase> {};
 
 TEST_P(InputFromAFile, WritesExactlyTheseBytesAndEndsWithStatusZero) {
     const Finished run = run_with_input(GetParam().input);
@@ -32,31 +25,20 @@ TEST_P(InputFromAFile, WritesExactlyTheseBytesAndEndsWithStatusZero) {
     EXPECT_EQ(run.errors, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogues, InputFromAFile,
-    testing::Values(
-        FileCase{"OnePassSpelledOut", "1\nn\n\n",
-                 "\nGeben Sie die Anzahl der Werte ein, die berechnet werden sollen.\t"
-                 "\n\tZahl n = 0 : 1\n\tZahl n = 1 : 2\n\n\tZahl n = 0 : 1\n\tZahl n = 1 : 1\n"
-                 "\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?Und tschuess ..."},
-        FileCase{"FileEndsAfterTheReply", "3\nn\n", prompt + tables(3) + question + goodbye},
-        FileCase{"TwoPasses", "1\nj\n13\nn\n",
-                 prompt + tables(1) + question + prompt + tables(13) + question + goodbye},
-        FileCase{"CarriageReturnsAreWhiteSpace", "2\r\nJ\r\n 2\r\nN\r\n",
-                 prompt + tables(2) + question + prompt + tables(2) + question + goodbye},
-        FileCase{"EmptyFile", "", prompt + goodbye},
-        FileCase{"FileEndsAfterJ", "4\nj\n", prompt + tables(4) + question + prompt + goodbye},
-        FileCase{"FileEndsAtTheSecondQuestion", "1\nj\n2\n",
-                 prompt + tables(1) + question + prompt + tables(2) + question + goodbye},
-        // The question's last byte is flushed alone, by a write of one byte.
-        FileCase{"AOneByteFlush", "20204\nn\n", prompt + tables(20204) + question + goodbye},
-        FileCase{"JaDropsItsLine", "1\nja\n2\nn\n",
-                 prompt + tables(1) + question + prompt + tables(2) + question + goodbye},
-        FileCase{"HexPrefixEndsTheNumber", "0x1A", prompt + tables(0) + question + goodbye},
-        FileCase{"TwoToThe31GivesEmptyTables", "2147483648\nn\n", prompt + "\n\n" + question + goodbye},
-        FileCase{"WrapRows", "40\nn\n", prompt + tables(40) + question + goodbye},
-        FileCase{"BlocksOfZeroRows", "123456\nn\n", prompt + tables(123456) + question + goodbye}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dialogues, InputFromAFile, testing::ValuesIn(dialogue_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// One pass spelled out byte by byte, apart from expected.h, which every
+// other case takes its bytes from.
+TEST(InputFromAFile, OnePassSpelledOut) {
+    const Finished run = run_with_input("1\nn\n\n");
+    EXPECT_TRUE(exited_cleanly(run.status)) << run.status;
+    EXPECT_EQ(run.output,
+              "\nGeben Sie die Anzahl der Werte ein, die berechnet werden sollen.\t"
+              "\n\tZahl n = 0 : 1\n\tZahl n = 1 : 2\n\n\tZahl n = 0 : 1\n\tZahl n = 1 : 1\n"
+              "\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?Und tschuess ...");
+    EXPECT_EQ(run.errors, "");
+}
 
 TEST(Arguments, AreIgnored) {
     const Finished plain = run_with_input("2\nn\n");
