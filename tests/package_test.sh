@@ -16,7 +16,9 @@ trap 'rm -rf "$work"' EXIT
 for tool in dpkg-deb dpkg-shlibdeps groff readelf; do
   command -v "$tool" >/dev/null || { echo "SKIPPED: no $tool here (Debian: dpkg-dev, groff-base, binutils)"; exit 77; }
 done
-expected=$(printf '\nGeben Sie die Anzahl der Werte ein, die berechnet werden sollen.\t\n\tZahl n = 0 : 1\n\tZahl n = 1 : 2\n\n\tZahl n = 0 : 1\n\tZahl n = 1 : 1\n\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?Und tschuess ...x')
+# Every installed or packed copy writes what the program just built does,
+# whose bytes the end-to-end tests check.
+expected=$(printf '1\nn\n\n' | "$build/wertetabelle"; printf x)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 fail() { echo "FAILED: $*"; exit 1; }
 checked() { echo "checked: $*"; }

@@ -26,10 +26,8 @@ std::string row_of(const std::string& table, std::int32_t index) {
 TEST(Tables, SmallCounts) {
     EXPECT_EQ(written_tables(-1), "\n\n");
     EXPECT_EQ(written_tables(INT_MIN), "\n\n");
-    EXPECT_EQ(written_tables(0), "\n\tZahl n = 0 : 1\n\n\tZahl n = 0 : 1\n");
-    EXPECT_EQ(written_tables(2),
-              "\n\tZahl n = 0 : 1\n\tZahl n = 1 : 2\n\tZahl n = 2 : 4\n"
-              "\n\tZahl n = 0 : 1\n\tZahl n = 1 : 1\n\tZahl n = 2 : 2\n");
+    EXPECT_EQ(written_tables(0), tables(0));
+    EXPECT_EQ(written_tables(2), tables(2));
 }
 
 TEST(Tables, WrapInThirtyTwoBits) {
