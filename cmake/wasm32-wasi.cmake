@@ -3,7 +3,7 @@
 # BSDs), with Debian's clang-14, wasi-libc, libc++-14-dev-wasm32,
 # libc++abi-14-dev-wasm32, libclang-rt-14-dev-wasm32 and lld-14:
 #   cmake -S . -B build-wasm -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake
-# node --no-warnings tests/run-wasi.mjs build-wasm/wertetabelle runs it (a WebAssembly
+# node --no-warnings tools/run-wasi.mjs build-wasm/wertetabelle runs it (a WebAssembly
 # module, wertetabelle-VERSION.wasm in the release).
 set(CMAKE_SYSTEM_NAME Generic)  # CMake 3.25 has no WASI of its own
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
@@ -21,7 +21,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-lwasi-emulated-signal -Wl,-z,stack-size=104857
 # wasi-libc carries debug sections, which a Release module leaves out.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT -Wl,--strip-debug)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR node --no-warnings ${CMAKE_CURRENT_LIST_DIR}/../tests/run-wasi.mjs)
+set(CMAKE_CROSSCOMPILING_EMULATOR node --no-warnings ${CMAKE_CURRENT_LIST_DIR}/../tools/run-wasi.mjs)
 
 # The benchmarks start and time other programs, which WASI cannot.
 set(WERTETABELLE_BENCH OFF CACHE BOOL "Build the benchmarks in bench/ (needs Google Benchmark)")

@@ -43,7 +43,7 @@ case $kind in
     emulator=("$wine")
     program=(timeout 60 "$wine" "$build/wertetabelle.exe") ;;
   wasm)
-    emulator=(node --no-warnings "$(cd "$(dirname "$0")" && pwd)/run-wasi.mjs")
+    emulator=(node --no-warnings "$(cd "$(dirname "$0")/../tools" && pwd)/run-wasi.mjs")
     program=(timeout 60 "${emulator[@]}" "$build/wertetabelle") ;;
   *)
     # qemu as the table says: armhf needs ARMv7, armel runs on the ARMv6 of

@@ -1,4 +1,4 @@
-// usage: node --no-warnings tests/run-wasi.mjs PROGRAM.wasm [ARGUMENTS...]
+// usage: node --no-warnings tools/run-wasi.mjs PROGRAM.wasm [ARGUMENTS...]
 //
 // Runs a WASI program with Node.js's own WASI, on this process's standard
 // streams, and ends with its exit status.

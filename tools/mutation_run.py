@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Plants the classic faults in src/ one at a time and runs the quick tests on each.
 
-usage: python3 tests/mutation_run.py [--jobs N] [--keep] [FILE ...]
+usage: python3 tools/mutation_run.py [--jobs N] [--keep] [FILE ...]
 
 Each fault is one change to one line: a relational operator replaced by each
 other one, an arithmetic or logical operator swapped, a constant moved by one
@@ -15,7 +15,7 @@ that survive the Linux tests, are built with MinGW-w64 and run under Wine by
 tests/wertetabelle_cross_test.sh.
 
 A fault that builds and passes every test survives. Survivors listed in
-tests/mutation_equivalent.tsv (file, line, changed line, reason) are ones that
+tools/mutation_equivalent.tsv (file, line, changed line, reason) are ones that
 no input, stream or count of writes can tell apart from the program as it is;
 every other survivor is a missing test, and the run then exits with status 1.
 """
@@ -35,7 +35,7 @@ import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-EQUIVALENT = os.path.join(ROOT, "tests", "mutation_equivalent.tsv")
+EQUIVALENT = os.path.join(ROOT, "tools", "mutation_equivalent.tsv")
 BUILD_SECONDS = 300
 TEST_SECONDS = 40
 CROSS_TEST_SECONDS = 120
