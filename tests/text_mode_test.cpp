@@ -76,8 +76,8 @@ TEST(RawSizeOfUsed, GivesNothingBackUnlessTheRawBytesAreExactlyWhatWasHandedOut)
         {"ab\0"sv, "", "ab", 2, -1},
     };
     for (const RawCase& c : cases) {
-        EXPECT_EQ(raw_size_for(c), c.raw_used) << testing::PrintToString(c.raw) << " handed "
-                                               << testing::PrintToString(c.handed);
+        EXPECT_EQ(raw_size_for(c), c.raw_used)
+            << testing::PrintToString(c.raw) << " handed " << testing::PrintToString(c.handed);
     }
 }
 
