@@ -228,6 +228,26 @@ for (const kind of browsers) {
         });
       }
 
+      test('a browser without JavaScript Promise Integration gets asyncify, and ?mode=jspi says it cannot', async () => {
+        for (const [asked, said] of [['', /^asyncify /], ['jspi', /^jspi · .*keine JavaScript Promise Integration/]]) {
+          const page = await browser.newPage();
+          await page.evaluateOnNewDocument(() => {
+            delete WebAssembly.Suspending;
+            delete WebAssembly.promising;
+          });
+          await page.goto(`${siteUrl}?mode=${asked}`);
+          await page.waitForFunction(() => /asyncify · läuft|jspi · Dieser/.test(document.querySelector('#status').textContent));
+          assert.match(await statusText(page), said);
+          if (asked === '') {
+            await page.waitForFunction(() => document.querySelector('#status').dataset.state === 'reading');
+            await press(page, '1');
+            await press(page, 'Enter');
+            await waitForText(page, repeat, 1);
+          }
+          await page.close();
+        }
+      });
+
       test('a reload mid-dialogue starts afresh', async () => {
         const page = await open(browser, mode);
         await press(page, '2');
