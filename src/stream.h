@@ -2,6 +2,10 @@
 // between platforms is kept here, with one side for POSIX (stream_posix.cpp)
 // and one for Windows (stream_win32.cpp).
 //
+// The functions are handed standard input's or standard output's descriptor;
+// what they keep from one read to the next (the offsets around the last
+// read) is standard input's, of which a program has one.
+//
 // A read waits until at least one byte or the end of input comes, and a write
 // delivers every byte, even on a descriptor that another program left
 // non-blocking or when a signal interrupts the call. Only the end of input or

@@ -13,7 +13,7 @@ bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 // Where the program's last read left the file it reads, or -1 where the
 // stream has no offset (a pipe, a terminal). Another process may share the
 // same open file and move its offset meanwhile.
-off_t offset_after_last_read = -1;
+off_t input_offset_after_last_read = -1;
 
 // A descriptor may come non-blocking: its file description is shared with
 // whoever handed it over (the shell's terminal, a parent's pipe), so the
@@ -44,7 +44,7 @@ std::size_t read_input(int fd, char* buffer, std::size_t size) {
     for (;;) {
         const ssize_t got = read(fd, buffer, size);
         if (got >= 0) {
-            offset_after_last_read = lseek(fd, 0, SEEK_CUR);
+            input_offset_after_last_read = lseek(fd, 0, SEEK_CUR);
             return static_cast<std::size_t>(got);
         }
         if (errno == EINTR || (would_block() && wait_for(fd, POLLIN))) {
@@ -59,8 +59,9 @@ void give_back_input(int fd, const char* /*buffer*/, std::size_t size, std::size
     // bytes after it ours to give back: a reader that moved it meanwhile has
     // taken them, and giving them back would hand them out twice.
     const off_t unused = static_cast<off_t>(size - used);
-    if (used < size && offset_after_last_read >= unused && lseek(fd, 0, SEEK_CUR) == offset_after_last_read) {
-        (void)lseek(fd, offset_after_last_read - unused, SEEK_SET);
+    if (used < size && input_offset_after_last_read >= unused &&
+        lseek(fd, 0, SEEK_CUR) == input_offset_after_last_read) {
+        (void)lseek(fd, input_offset_after_last_read - unused, SEEK_SET);
     }
 }
 

@@ -18,8 +18,8 @@ namespace {
 // after the last read. The offsets come from the system, not the runtime:
 // the runtime's seek, even to ask, makes it forget that a Ctrl+Z ended the
 // file. A pipe or a console has no offset (-1).
-__int64 offset_before_last_read = -1;
-__int64 offset_after_last_read = -1;
+__int64 input_offset_before_last_read = -1;
+__int64 input_offset_after_last_read = -1;
 
 // The system's offset of a file on disk, or -1 for any other stream.
 __int64 file_offset(int fd) {
@@ -37,9 +37,9 @@ __int64 file_offset(int fd) {
 void prepare_standard_streams() { (void)_setmode(standard_output, _O_BINARY); }
 
 std::size_t read_input(int fd, char* buffer, std::size_t size) {
-    offset_before_last_read = file_offset(fd);
+    input_offset_before_last_read = file_offset(fd);
     const int got = _read(fd, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
-    offset_after_last_read = file_offset(fd);
+    input_offset_after_last_read = file_offset(fd);
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
@@ -64,10 +64,10 @@ void give_back_input(int fd, const char* buffer, std::size_t size, std::size_t u
     // A text-mode read takes at most what it asked for and one byte more, to
     // see whether a CR at its end comes before a line feed.
     char raw[2 * 4096];
-    const __int64 raw_size = offset_after_last_read - offset_before_last_read;
-    if (offset_before_last_read < 0 || raw_size <= 0 || raw_size > static_cast<__int64>(sizeof raw) ||
-        file_offset(fd) != offset_after_last_read ||
-        _lseeki64(fd, offset_before_last_read, SEEK_SET) != offset_before_last_read) {
+    const __int64 raw_size = input_offset_after_last_read - input_offset_before_last_read;
+    if (input_offset_before_last_read < 0 || raw_size <= 0 || raw_size > static_cast<__int64>(sizeof raw) ||
+        file_offset(fd) != input_offset_after_last_read ||
+        _lseeki64(fd, input_offset_before_last_read, SEEK_SET) != input_offset_before_last_read) {
         return;
     }
     const int mode = _setmode(fd, _O_BINARY);
@@ -80,6 +80,7 @@ void give_back_input(int fd, const char* buffer, std::size_t size, std::size_t u
     }
     (void)_setmode(fd, mode);
     const int raw_used = raw_size_of_used(raw, got, buffer, size, used);
-    const __int64 offset = raw_used >= 0 ? offset_before_last_read + raw_used : offset_after_last_read;
+    const __int64 offset =
+        raw_used >= 0 ? input_offset_before_last_read + raw_used : input_offset_after_last_read;
     (void)_lseeki64(fd, offset, SEEK_SET);
 }
