@@ -7,16 +7,15 @@ namespace {
 
 // All zero at namespace scope: the 68 KB of buffers are kept off the stack,
 // need no code before main, and take no room in the program's file, where
-// an object with any byte not zero is stored whole. So standard output's
-// descriptor is set in main.
+// an object with any byte not zero is stored whole. Standard input's
+// descriptor is 0; standard output's is set in main.
 constinit Output out{};
-constinit Input in{};
+constinit Input in{.fd = standard_input, .buffer = {}};
 
 }  // namespace
 
 int main() {
     out.fd = standard_output;
-    in.fd = standard_input;
     prepare_standard_streams();
     run_dialogue(in, out);
     give_back_unread(in);
