@@ -80,6 +80,15 @@ result() { # name, ok (0/1), detail
   fi
 }
 
+run_once() { # run: the program on in.lf or in.crlf, from the file or through pipes
+  if [ "${1#*, }" = pipes ]; then
+    cat "$work/in.${1%, pipes}" | "${program[@]}" 2> "$work/err" | cat > "$work/out"
+    status=${PIPESTATUS[1]}
+  else
+    "${program[@]}" < "$work/in.$1" > "$work/out" 2> "$work/err"
+    status=$?
+  fi
+}
 run_case() { # name, input (printf format with LF line ends), expected output or empty for the
              # Linux one's, on another input (printf format) where given
   printf "$2" > "$work/in.lf"
@@ -90,15 +99,16 @@ run_case() { # name, input (printf format with LF line ends), expected output or
     printf "${4-$2}" | "$linux" | line_ends > "$work/expected"
   fi
   for run in "${runs[@]}"; do
-    if [ "${run#*, }" = pipes ]; then
-      cat "$work/in.${run%, pipes}" | "${program[@]}" 2> "$work/err" | cat > "$work/out"
-      status=${PIPESTATUS[1]}
-    else
-      "${program[@]}" < "$work/in.$run" > "$work/out" 2> "$work/err"
-      status=$?
+    run_once "$run"
+    # Wine itself now and then fails to start a program when a dozen cross
+    # tests run at once (status 1, seen on 32-bit Wine only): such a run is
+    # tried once more, and says so. A fault of the program fails both times.
+    if [ "$status" != 0 ] && [ -n "${mingw-}" ]; then
+      echo "NOTE: $1 ($run): exit status $status, standard error: $(head -c 200 "$work/err"); tried once more"
+      run_once "$run"
     fi
     if [ "$status" != 0 ]; then
-      result "$1 ($run)" 1 "exit status $status"
+      result "$1 ($run)" 1 "exit status $status, standard error: $(head -c 200 "$work/err")"
     elif ! cmp -s "$work/expected" "$work/out"; then
       result "$1 ($run)" 1 "output differs: $(cmp "$work/expected" "$work/out" 2>&1)"
     elif [ -s "$work/err" ]; then
