@@ -27,11 +27,12 @@ export function createWasi({ memory, read, write }) {
     }
     return list;
   }
+  const total = (list) => list.reduce((sum, [, length]) => sum + length, 0);
 
-  function afterRead(iovs, count, nread, chunk) {
+  function afterRead(list, nread, chunk) {
     const memoryBytes = bytes();
     let at = 0;
-    for (const [address, length] of pieces(iovs, count)) {
+    for (const [address, length] of list) {
       const part = chunk.subarray(at, at + length);
       memoryBytes.set(part, address);
       at += part.length;
@@ -43,15 +44,15 @@ export function createWasi({ memory, read, write }) {
   return {
     fd_read(fd, iovs, count, nread) {
       if (fd !== 0) return badDescriptor;
-      const size = pieces(iovs, count).reduce((sum, [, length]) => sum + length, 0);
-      const chunk = read(size);
-      if (chunk instanceof Promise) return chunk.then((got) => afterRead(iovs, count, nread, got));
-      return afterRead(iovs, count, nread, chunk);
+      const list = pieces(iovs, count);
+      const chunk = read(total(list));
+      if (chunk instanceof Promise) return chunk.then((got) => afterRead(list, nread, got));
+      return afterRead(list, nread, chunk);
     },
     fd_write(fd, iovs, count, nwritten) {
       if (fd !== 1 && fd !== 2) return badDescriptor;
       const list = pieces(iovs, count);
-      const size = list.reduce((sum, [, length]) => sum + length, 0);
+      const size = total(list);
       // A copy: the program reuses its buffer before the terminal has shown it.
       const data = new Uint8Array(size);
       let at = 0;

@@ -113,21 +113,31 @@ function native(dialogue, columns, rows) {
   }
 }
 
-const terminalText = (page) =>
-  page.evaluate(() => {
-    const buffer = window.terminal.buffer.active;
-    const all = [];
-    for (let i = 0; i < buffer.length; i++) all.push(buffer.getLine(i).translateToString(true));
-    return all.join('\n');
-  });
+const terminalText = (page) => page.evaluate(() => window.terminalText());
 const statusText = (page) => page.$eval('#status', (element) => element.textContent);
 const ended = /Status (\d+)/;
 
-async function open(browser, mode) {
+// A new page at `mode`, once the program waits for its first key; with
+// `withoutJspi` in a browser that lacks JavaScript Promise Integration, and
+// with `running` false without waiting for the program.
+async function open(browser, mode, { withoutJspi = false, running = true } = {}) {
   const page = await browser.newPage();
   page.setDefaultTimeout(bound);
-  // The longest time the page's event loop went without running a task.
+  if (withoutJspi) {
+    await page.evaluateOnNewDocument(() => {
+      delete WebAssembly.Suspending;
+      delete WebAssembly.promising;
+    });
+  }
   await page.evaluateOnNewDocument(() => {
+    // The terminal's whole text, a line a row.
+    window.terminalText = () => {
+      const buffer = window.terminal.buffer.active;
+      const all = [];
+      for (let i = 0; i < buffer.length; i++) all.push(buffer.getLine(i).translateToString(true));
+      return all.join('\n');
+    };
+    // The longest time the page's event loop went without running a task.
     window.longestPause = 0;
     let last = performance.now();
     const tick = () => {
@@ -139,22 +149,21 @@ async function open(browser, mode) {
     tick();
   });
   await page.goto(`${siteUrl}?mode=${mode}`);
-  await page.waitForFunction(() => document.querySelector('#status').dataset.state === 'reading');
+  if (running) await waitUntilReading(page);
   return page;
 }
 
+const waitUntilReading = (page) =>
+  page.waitForFunction(() => document.querySelector('#status').dataset.state === 'reading');
+
 async function waitForText(page, part, times) {
-  await page.waitForFunction(
-    (text, count) => {
-      const buffer = window.terminal.buffer.active;
-      let all = '';
-      for (let i = 0; i < buffer.length; i++) all += buffer.getLine(i).translateToString(true) + '\n';
-      return all.split(text).length - 1 >= count;
-    },
-    {},
-    part,
-    times,
-  );
+  await page.waitForFunction((text, count) => window.terminalText().split(text).length - 1 >= count, {}, part, times);
+}
+
+// Types a line and its Enter.
+async function enter(page, line) {
+  await press(page, line);
+  await press(page, 'Enter');
 }
 
 async function press(page, key) {
@@ -209,7 +218,7 @@ for (const kind of browsers) {
             else for (const key of step) {
               // The final wait: the program is in its read, and has not ended.
               if (!dialogue.ended && step === dialogue.steps.at(-1)) {
-                await page.waitForFunction(() => document.querySelector('#status').dataset.state === 'reading');
+                await waitUntilReading(page);
                 assert.doesNotMatch(await statusText(page), ended);
               }
               await press(page, key);
@@ -229,35 +238,25 @@ for (const kind of browsers) {
       }
 
       test('a browser without JavaScript Promise Integration gets asyncify, and ?mode=jspi says it cannot', async () => {
-        for (const [asked, said] of [['', /^asyncify /], ['jspi', /^jspi · .*keine JavaScript Promise Integration/]]) {
-          const page = await browser.newPage();
-          await page.evaluateOnNewDocument(() => {
-            delete WebAssembly.Suspending;
-            delete WebAssembly.promising;
-          });
-          await page.goto(`${siteUrl}?mode=${asked}`);
-          await page.waitForFunction(() => /asyncify · läuft|jspi · Dieser/.test(document.querySelector('#status').textContent));
-          assert.match(await statusText(page), said);
-          if (asked === '') {
-            await page.waitForFunction(() => document.querySelector('#status').dataset.state === 'reading');
-            await press(page, '1');
-            await press(page, 'Enter');
-            await waitForText(page, repeat, 1);
-          }
-          await page.close();
-        }
+        const page = await open(browser, '', { withoutJspi: true });
+        assert.match(await statusText(page), /^asyncify /);
+        await enter(page, '1');
+        await waitForText(page, repeat, 1);
+        await page.close();
+        const forced = await open(browser, 'jspi', { withoutJspi: true, running: false });
+        await forced.waitForFunction(() => /^jspi · Dieser/.test(document.querySelector('#status').textContent));
+        assert.match(await statusText(forced), /^jspi · .*keine JavaScript Promise Integration/);
+        await forced.close();
       });
 
       test('a reload mid-dialogue starts afresh', async () => {
         const page = await open(browser, mode);
-        await press(page, '2');
-        await press(page, 'Enter');
+        await enter(page, '2');
         await waitForText(page, repeat, 1);
         await page.reload();
-        await page.waitForFunction(() => document.querySelector('#status').dataset.state === 'reading');
+        await waitUntilReading(page);
         assert.equal(lines(await terminalText(page)), `\n${ask}`);
-        await press(page, '1');
-        await press(page, 'Enter');
+        await enter(page, '1');
         await waitForText(page, repeat, 1);
         assert.equal(countOf(await terminalText(page), 'Zahl n = 0 : 1'), 2);
         await page.close();
@@ -268,7 +267,7 @@ for (const kind of browsers) {
         await press(page, 'Control+D');
         await page.waitForFunction(() => /Status 0/.test(document.querySelector('#status').textContent));
         await press(page, 'Enter');
-        await page.waitForFunction(() => document.querySelector('#status').dataset.state === 'reading');
+        await waitUntilReading(page);
         assert.doesNotMatch(await statusText(page), ended);
         assert.equal(lines(await terminalText(page)), `\n${ask}`);
         await page.close();
@@ -276,15 +275,17 @@ for (const kind of browsers) {
 
       test('count 100000 ends with the Linux program\'s last rows, and the page stays responsive', async () => {
         const page = await open(browser, mode);
-        await press(page, '100000');
-        await press(page, 'Enter');
+        await enter(page, '100000');
         await waitForText(page, repeat, 1);
         const shown = lines(await terminalText(page)).split('\n');
         const input = '100000\nn\n\n';
         const output = execFileSync(program, { input, encoding: 'utf8', maxBuffer: 1 << 28 });
         const rows = output.split('\n').map((line) => line.replace('\t', '        '));
-        const before = (all) => all.slice(all.findIndex((line) => line.startsWith(repeat)) - 6,
-          all.findIndex((line) => line.startsWith(repeat)));
+        // The last six lines before the question.
+        const before = (all) => {
+          const question = all.findIndex((line) => line.startsWith(repeat));
+          return all.slice(question - 6, question);
+        };
         assert.deepEqual(before(shown), before(rows));
         const pause = await page.evaluate(() => window.longestPause);
         console.log(`${kind.name} ${mode}: longest pause of the event loop ${pause.toFixed(0)} ms`);
@@ -294,8 +295,7 @@ for (const kind of browsers) {
 
       test('Ctrl-C during the largest count ends the program with status 130, in bounded memory', async () => {
         const page = await open(browser, mode);
-        await press(page, '2147483647');
-        await press(page, 'Enter');
+        await enter(page, '2147483647');
         // Well into the zero rows: hundreds of thousands of rows written.
         await page.waitForFunction(() => {
           const buffer = window.terminal.buffer.active;
