@@ -38,9 +38,12 @@ Before each target the line "load N.NN" gives the one-minute load average:
 figures taken on a busy machine say little.
 
 Environment: ROUNDS (default 21) is how many runs of each side the targets
-at count 30,000,000 and the start-up take, LONG_ROUNDS (default 7) the same
-for the 14.2 GB targets, LARGEST_ROUNDS (default 5, under a minute a run)
-for the largest count. The two sides run in turns, and each ratio is taken
+at count 30,000,000 and the start-up take, PIPE_ROUNDS (default 61) the
+same for target 2 left to the scheduler, whose rounds spread the widest (a
+median of 21 of them still moves by about 4 per cent from run to run),
+LONG_ROUNDS (default 7) the same for the 14.2 GB targets, LARGEST_ROUNDS (default 5) for the largest count,
+whose runs take about two minutes each left to the scheduler and half a
+minute on one CPU. The two sides run in turns, and each ratio is taken
 within a round: every target that compares two sides prints the median of
 its per-round ratios, the lowest and the highest.
 
@@ -63,20 +66,21 @@ import time
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # Set by setup() from the command line and the environment.
 build = program = baseline = startup = sink = None
-rounds = long_rounds = largest_rounds = 0
+rounds = pipe_rounds = long_rounds = largest_rounds = 0
 work = None
 cpus = []
 pin = "none"
 
 
 def setup(argv):
-    global build, program, baseline, startup, sink, rounds, long_rounds, largest_rounds, work, cpus, pin
+    global build, program, baseline, startup, sink, rounds, pipe_rounds, long_rounds, largest_rounds, work, cpus, pin
     build = argv[1] if len(argv) > 1 else "build"
     program = os.path.join(build, "wertetabelle")
     baseline = os.path.join(build, "bench", "baseline_tables")
     startup = os.path.join(build, "bench", "startup")
     sink = os.path.join(build, "bench", "sink")
     rounds = int(os.environ.get("ROUNDS", "21"))
+    pipe_rounds = int(os.environ.get("PIPE_ROUNDS", "61"))
     long_rounds = int(os.environ.get("LONG_ROUNDS", "7"))
     largest_rounds = int(os.environ.get("LARGEST_ROUNDS", "5"))
     work = tempfile.TemporaryDirectory(prefix="wertetabelle-bench-")
@@ -334,7 +338,7 @@ def main():
                           ">= 6x", ratio >= 6))
 
     begin()
-    results.append(against_dd(2, "into a pipe", tables_in, rounds, 0.95)[0])
+    results.append(against_dd(2, "into a pipe", tables_in, pipe_rounds if pin == "none" else rounds, 0.95)[0])
     begin()
     pipe_in = input_file("300000000\nn\n")
     met, size = against_dd(3, "into a pipe", pipe_in, long_rounds, 0.95)
