@@ -104,8 +104,11 @@ void write_zero_rows(Output& out, std::int32_t first, std::int32_t last) {
         return;
     }
 
-    // On the stack: 24 KB, written by build before any use.
-    Block block;
+    // 24 KB, in static storage as the program's other buffers: on the stack
+    // it would take a small stack limit (ulimit -s) past its end, and the
+    // stack-clash probes touch all of it on entry. Written by build before
+    // any use.
+    static Block block;
     build(block, index, last);
     for (;;) {
         const std::int64_t rows = std::min(block_rows, last - block.base + 1);

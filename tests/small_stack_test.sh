@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# usage: tests/small_stack_test.sh PROGRAM
+#
+# The program runs every count on the smallest stack that /bin/cat runs on
+# (ulimit -s 16), with an empty environment, so that the limit is nearly all
+# the program's: its buffers are in static storage, and no table grows the
+# stack.
+# WERTETABELLE_PROGRAM, where set, names the program to run instead (an
+# installed one).
+set -u
+program=${WERTETABELLE_PROGRAM:-$1}
+limit_kib=16
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+small_stack() { (ulimit -s "$limit_kib" && exec env -i "$@"); }
+
+# Without this the cases below would prove nothing about the limit.
+if ! printf 'x' | small_stack /bin/cat > "$work/cat" || [ "$(cat "$work/cat")" != x ]; then
+  echo "SKIPPED: /bin/cat itself does not run with ulimit -s $limit_kib here"
+  exit 77
+fi
+
+failed=0
+# Each input once: the small tables, the first row of zeros, the blocks of
+# zero rows, and several passes of them.
+for input in '0\nn\n' '31\nn\n' '32\nn\n' '40\nn\n' '1000\nn\n' '123456\nn\n' '40\nj\n2000\nj\n5\nn\n'; do
+  printf -- "$input" > "$work/in"
+  "$program" < "$work/in" > "$work/expected"
+  small_stack "$program" < "$work/in" > "$work/out" 2> "$work/err"
+  status=$?
+  if [ "$status" != 0 ] || [ -s "$work/err" ] || ! cmp -s "$work/expected" "$work/out"; then
+    echo "FAILED: $input with ulimit -s $limit_kib: exit status $status, $(wc -c < "$work/out") bytes" \
+      "of $(wc -c < "$work/expected"), standard error: $(head -c 200 "$work/err")"
+    failed=1
+  fi
+done
+[ "$failed" = 0 ] && echo "every count runs with ulimit -s $limit_kib"
+exit "$failed"
