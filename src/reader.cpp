@@ -13,12 +13,15 @@ int peek_byte(Input& in) {
         if (in.ended) {
             return end_of_input;
         }
-        in.next = 0;
-        in.filled = read_input(in.fd, in.buffer, sizeof in.buffer);
-        if (in.filled == 0) {
+        // A read that brings nothing leaves the bytes of the one before as
+        // they were, all consumed: they are what the give-back looks at.
+        const std::size_t got = read_input(in.fd, in.buffer, sizeof in.buffer);
+        if (got == 0) {
             in.ended = true;
             return end_of_input;
         }
+        in.next = 0;
+        in.filled = got;
     }
     return static_cast<unsigned char>(in.buffer[in.next]);
 }

@@ -8,13 +8,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "stream.h"
+
 struct Input {
     int fd;
     bool ended = false;
     // Bytes read from the stream that no read of the dialogue has consumed yet.
     std::size_t next = 0;
     std::size_t filled = 0;
-    char buffer[4096];
+    char buffer[input_read_size];
 };
 
 // Reads a count: white space, an optional sign, more white space, decimal

@@ -33,18 +33,24 @@ inline constexpr std::string_view line_end = "\n";
 // to binary mode while standard input keeps its text mode.
 void prepare_standard_streams();
 
-// Reads up to `size` bytes into `buffer` and returns how many came, at least
-// one; 0 means the end of input or an error.
+// The most that one read of standard input takes: the reader's buffer.
+inline constexpr std::size_t input_read_size = 4096;
+
+// Reads up to `size` bytes (at most input_read_size on Windows) into
+// `buffer` and returns how many came, at least one; 0 means the end of input
+// or an error.
 std::size_t read_input(int fd, char* buffer, std::size_t size);
 
 // Writes all `size` bytes; false if the stream refused some of them.
 bool write_output(int fd, const char* data, std::size_t size);
 
-// Once, at the end of the run. The last read brought `size` bytes into
-// `buffer`, and the program used only the first `used` of them: where the
-// stream can go back (a file on disk), its offset moves back to just after
-// the last byte used, so that the next reader of the same open file starts
-// there. A pipe or a terminal keeps what was read ahead; where the offset
+// Once, at the end of the run. The last read that brought any bytes brought
+// `size` bytes into `buffer` (a read that brought none may have followed),
+// and the program used only the first `used` of them: where the stream can
+// go back (a file on disk), its offset moves back to just after the last
+// byte used, so that the next reader of the same open file starts there; on
+// Windows, where text mode ended the input at a Ctrl+Z, the next reader
+// starts at the Ctrl+Z. A pipe or a terminal keeps what was read ahead; where the offset
 // cannot be found exactly, or another reader of the same open file has moved
 // it since the last read, it stays where it is, so that no byte reaches two
 // readers.

@@ -10,9 +10,10 @@ namespace {
 
 bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
-// Where the program's last read left the file it reads, or -1 where the
-// stream has no offset (a pipe, a terminal). Another process may share the
-// same open file and move its offset meanwhile.
+// Where the program's last read of standard input left the file, or -1
+// where the stream has no offset (a pipe, a terminal): the offset before the
+// read and the bytes it got, not the offset asked for afterwards, which
+// another process sharing the same open file may have moved meanwhile.
 off_t input_offset_after_last_read = -1;
 
 // A descriptor may come non-blocking: its file description is shared with
@@ -42,9 +43,10 @@ void prepare_standard_streams() {
 
 std::size_t read_input(int fd, char* buffer, std::size_t size) {
     for (;;) {
+        const off_t before = lseek(fd, 0, SEEK_CUR);
         const ssize_t got = read(fd, buffer, size);
         if (got >= 0) {
-            input_offset_after_last_read = lseek(fd, 0, SEEK_CUR);
+            input_offset_after_last_read = before < 0 ? -1 : before + got;
             return static_cast<std::size_t>(got);
         }
         if (errno == EINTR || (would_block() && wait_for(fd, POLLIN))) {
@@ -58,10 +60,8 @@ void give_back_input(int fd, const char* /*buffer*/, std::size_t size, std::size
     // Only while the offset is still where our last read left it are the
     // bytes after it ours to give back: a reader that moved it meanwhile has
     // taken them, and giving them back would hand them out twice.
-    const off_t unused = static_cast<off_t>(size - used);
-    if (used < size && input_offset_after_last_read >= unused &&
-        lseek(fd, 0, SEEK_CUR) == input_offset_after_last_read) {
-        (void)lseek(fd, input_offset_after_last_read - unused, SEEK_SET);
+    if (used < size && input_offset_after_last_read >= 0 && lseek(fd, 0, SEEK_CUR) == input_offset_after_last_read) {
+        (void)lseek(fd, input_offset_after_last_read - static_cast<off_t>(size - used), SEEK_SET);
     }
 }
 

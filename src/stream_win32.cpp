@@ -14,12 +14,19 @@
 
 namespace {
 
-// Standard input as a file on disk: the system's offset just before and just
-// after the last read. The offsets come from the system, not the runtime:
-// the runtime's seek, even to ask, makes it forget that a Ctrl+Z ended the
-// file. A pipe or a console has no offset (-1).
-__int64 input_offset_before_last_read = -1;
-__int64 input_offset_after_last_read = -1;
+// Where a read of standard input found a file on disk and left it: the
+// system's offsets, not the runtime's, whose seek, even to ask, makes it
+// forget that a Ctrl+Z ended the file. A pipe or a console has no offset
+// (-1).
+struct Span {
+    __int64 before = -1;
+    __int64 after = -1;
+};
+// The last read, and the last one that handed out bytes. After a Ctrl+Z text
+// mode hands out nothing more and leaves the offset alone, so the bytes to
+// give back belong to the read before.
+Span last_read;
+Span last_read_with_bytes;
 
 // The system's offset of a file on disk, or -1 for any other stream.
 __int64 file_offset(int fd) {
@@ -37,10 +44,14 @@ __int64 file_offset(int fd) {
 void prepare_standard_streams() { (void)_setmode(standard_output, _O_BINARY); }
 
 std::size_t read_input(int fd, char* buffer, std::size_t size) {
-    input_offset_before_last_read = file_offset(fd);
-    const int got = _read(fd, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
-    input_offset_after_last_read = file_offset(fd);
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
+    last_read.before = file_offset(fd);
+    const int got = _read(fd, buffer, static_cast<unsigned>(size < input_read_size ? size : input_read_size));
+    last_read.after = file_offset(fd);
+    if (got <= 0) {
+        return 0;
+    }
+    last_read_with_bytes = last_read;
+    return static_cast<std::size_t>(got);
 }
 
 bool write_output(int fd, const char* data, std::size_t size) {
@@ -56,18 +67,25 @@ bool write_output(int fd, const char* data, std::size_t size) {
 }
 
 // Text mode hands out fewer bytes than the file holds, so the offset to go
-// back to is found by reading the last read's raw bytes again, from the
-// offset before it to the one after it. Only while the offset is still where
-// the last read left it are the bytes after it ours to give back; where
-// anything fails, it stays there.
+// back to is found by reading the raw bytes of the last read that handed out
+// any again and translating them. Only while the offset is still where the
+// last read left it are the bytes after it ours to give back; where anything
+// fails, it stays there.
 void give_back_input(int fd, const char* buffer, std::size_t size, std::size_t used) {
+    Span span = last_read_with_bytes;
+    // A read that handed out nothing but took bytes began at a Ctrl+Z:
+    // translated, its bytes must give nothing, and the next reader starts
+    // at its start.
+    if (last_read.after != last_read_with_bytes.after) {
+        span = last_read;
+        size = used = 0;
+    }
     // A text-mode read takes at most what it asked for and one byte more, to
     // see whether a CR at its end comes before a line feed.
-    char raw[2 * 4096];
-    const __int64 raw_size = input_offset_after_last_read - input_offset_before_last_read;
-    if (input_offset_before_last_read < 0 || raw_size <= 0 || raw_size > static_cast<__int64>(sizeof raw) ||
-        file_offset(fd) != input_offset_after_last_read ||
-        _lseeki64(fd, input_offset_before_last_read, SEEK_SET) != input_offset_before_last_read) {
+    char raw[input_read_size + 1];
+    const __int64 raw_size = span.after - span.before;
+    if (span.before < 0 || raw_size <= 0 || raw_size > static_cast<__int64>(sizeof raw) ||
+        file_offset(fd) != last_read.after || _lseeki64(fd, span.before, SEEK_SET) != span.before) {
         return;
     }
     const int mode = _setmode(fd, _O_BINARY);
@@ -79,8 +97,6 @@ void give_back_input(int fd, const char* buffer, std::size_t size, std::size_t u
         }
     }
     (void)_setmode(fd, mode);
-    const int raw_used = raw_size_of_used(raw, got, buffer, size, used);
-    const __int64 offset =
-        raw_used >= 0 ? input_offset_before_last_read + raw_used : input_offset_after_last_read;
-    (void)_lseeki64(fd, offset, SEEK_SET);
+    const int raw_used = raw_bytes_used(raw, got, buffer, size, used);
+    (void)_lseeki64(fd, raw_used >= 0 ? span.before + raw_used : last_read.after, SEEK_SET);
 }

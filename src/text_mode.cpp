@@ -1,6 +1,6 @@
 #include "text_mode.h"
 
-int raw_size_of_used(const char* raw, int raw_size, const char* buffer, std::size_t size, std::size_t used) {
+int raw_bytes_used(const char* raw, int raw_size, const char* buffer, std::size_t size, std::size_t used) {
     int at = 0;
     int at_used = 0;
     for (std::size_t handed = 0; handed < size; ++handed) {

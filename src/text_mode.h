@@ -14,4 +14,4 @@
 // raw bytes, translated again, give exactly the bytes in `buffer` with
 // nothing after them but what a Ctrl+Z ended or one CR kept back: another
 // reader during the read, or a change of the file since, gives nothing back.
-int raw_size_of_used(const char* raw, int raw_size, const char* buffer, std::size_t size, std::size_t used);
+int raw_bytes_used(const char* raw, int raw_size, const char* buffer, std::size_t size, std::size_t used);

@@ -124,4 +124,41 @@ TEST_F(AnotherProcessMeanwhile, RewindsTheFileAndTheNextReaderStartsThere) {
     EXPECT_EQ(lseek(shared, 0, SEEK_CUR), 0) << "the program moved the offset after another process did";
 }
 
+// Another process moves the shared offset right after the program's read,
+// before the program could ask where the read left it (strace holds each
+// read's return for a second): to where the unused bytes would begin if the
+// moved offset were the read's own end. The program knows where its read
+// ended, sees that the offset is elsewhere and leaves it there, so that no
+// byte it used reaches the next reader again.
+TEST(AnotherProcessRightAfterTheRead, MovesTheOffsetAndTheProgramLeavesIt) {
+    if (access("/usr/bin/strace", X_OK) != 0) {
+        GTEST_SKIP() << "needs /usr/bin/strace";
+    }
+    const std::string input = "1\nn\n\nrest\n";  // the dialogue uses the first 5 bytes
+    const off_t unused = 5;
+    TempFile file(input);
+    TempFile out;
+    TempFile err;
+    const int shared = file.open_for_reading();
+    const int fds[2] = {out.open_for_writing(), err.open_for_writing()};
+    const pid_t pid = start_program_under(
+        {"/usr/bin/strace", "-o", "/dev/null", "-e", "trace=read", "-e", "inject=read:delay_exit=1000000"}, shared,
+        fds[0], fds[1]);
+    close(fds[0]);
+    close(fds[1]);
+    bool moved = false;
+    for (int tries = 0; tries < 5000 && !moved; ++tries) {
+        if (lseek(shared, 0, SEEK_CUR) == static_cast<off_t>(input.size())) {
+            moved = lseek(shared, unused, SEEK_SET) == unused;
+        } else {
+            usleep(2000);
+        }
+    }
+    ASSERT_TRUE(moved) << "the program's read never came";
+    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid, 20)));
+    EXPECT_EQ(read_file(out.path), prompt + tables(1) + question + goodbye);
+    EXPECT_EQ(lseek(shared, 0, SEEK_CUR), unused) << "the program moved the offset after another process did";
+    close(shared);
+}
+
 }  // namespace

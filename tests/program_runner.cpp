@@ -104,6 +104,12 @@ pid_t start_program(int in, int out, int err, const std::vector<std::string>& ar
     return start_command(in, out, err, program_with(args), terminal);
 }
 
+pid_t start_program_under(const std::vector<std::string>& tool, int in, int out, int err) {
+    std::vector<std::string> words = tool;
+    words.push_back(program());
+    return start_command(in, out, err, std::move(words), false);
+}
+
 int wait_for_exit(pid_t pid, int seconds) {
     const auto deadline = deadline_in(seconds);
     int status = 0;

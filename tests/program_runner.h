@@ -19,6 +19,10 @@
 pid_t start_program(int in, int out, int err, const std::vector<std::string>& args = {},
                     bool terminal = false);
 
+// The same, with the program started by `tool` (a tracer such as strace):
+// its words come before the program's path.
+pid_t start_program_under(const std::vector<std::string>& tool, int in, int out, int err);
+
 // Waits for the child to end and returns its wait status; kills it and
 // returns -1 if it is still running after `seconds`.
 int wait_for_exit(pid_t pid, int seconds = 10);

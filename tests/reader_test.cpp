@@ -135,4 +135,21 @@ TEST(Input, StaysEndedOnceItHasEnded) {
     EXPECT_EQ(input.rest(), more) << "read again after the end of input";
 }
 
+// What the give-back looks at once the dialogue is done: the last bytes that
+// a read brought, and how many of them were used. The read that meets the
+// end of input brings nothing and leaves them as they were, all used (on
+// Windows they tell where the Ctrl+Z that ended the input stands).
+TEST(Input, KeepsTheLastBytesReadOnceInputEnds) {
+    InputOf input("1\nn\n");
+    std::int32_t count = 0;
+    unsigned char answer = 0;
+    ASSERT_TRUE(read_count(input.in, count));
+    ASSERT_TRUE(read_answer(input.in, answer));
+    skip_byte(input.in);
+    skip_byte(input.in);
+    EXPECT_TRUE(input.in.ended);
+    EXPECT_EQ(std::string(input.in.buffer, input.in.filled), "1\nn\n");
+    EXPECT_EQ(input.in.next, input.in.filled);
+}
+
 }  // namespace

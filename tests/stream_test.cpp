@@ -2,8 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,8 +16,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -135,6 +142,61 @@ TEST(Stream, AWaitThatFailsForGoodEndsTheCall) {
             char byte = 'x';
             return reading ? read_input(pipe.fds[0], &byte, 1) == 0 : !write_output(pipe.fds[1], &byte, 1);
         })) << (reading ? "read" : "write");
+    }
+}
+
+// From here on in this process, each of the system calls `calls` returns at
+// once without being made: -1 with errno `error`, or 0 where `error` is 0.
+bool make_calls_return(std::initializer_list<long> calls, unsigned error) {
+    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (const long call : calls) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (error & SECCOMP_RET_DATA)));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// glibc's poll is the system's poll where there is one, else ppoll.
+const std::initializer_list<long> poll_calls = {
+#ifdef SYS_poll
+    SYS_poll,
+#endif
+    SYS_ppoll};
+
+// Waiting can fail with any error, whatever its number: one below EINTR, as
+// no real poll gives but a call that is refused (EPERM), and above it.
+TEST(Stream, AWaitThatFailsWithAnyErrorEndsTheCall) {
+    static_assert(EPERM < EINTR && ENOMEM > EINTR);
+    for (const unsigned error : {EPERM, ENOMEM}) {
+        for (const bool reading : {true, false}) {
+            Pipe pipe(reading, !reading);
+            if (!reading) {
+                const std::string fill = all_bytes(1 << 20);
+                ASSERT_GT(write(pipe.fds[1], fill.data(), fill.size()), 0);
+            }
+            EXPECT_TRUE(true_in_a_bounded_child([&] {
+                char byte = 'x';
+                return make_calls_return(poll_calls, error) &&
+                       (reading ? read_input(pipe.fds[0], &byte, 1) == 0 : !write_output(pipe.fds[1], &byte, 1));
+            })) << (reading ? "read" : "write") << ", errno " << error;
+        }
+    }
+}
+
+// A write that takes no byte and reports no error would be made again for
+// ever; it is a failed write. errno holds what an earlier call left in it,
+// here an interrupted or a would-block call, which a failed write would have
+// been tried again after.
+TEST(WriteOutput, FailsWhereTheSystemTakesNoByte) {
+    for (const int earlier : {EINTR, EAGAIN}) {
+        Pipe pipe;
+        EXPECT_TRUE(true_in_a_bounded_child([&] {
+            const bool refused = make_calls_return({SYS_write}, 0);
+            errno = earlier;
+            return refused && !write_output(pipe.fds[1], "x", 1);
+        })) << "errno before " << earlier;
     }
 }
 

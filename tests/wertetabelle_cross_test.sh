@@ -80,33 +80,37 @@ result() { # name, ok (0/1), detail
   fi
 }
 
-run_once() { # run: the program on in.lf or in.crlf, from the file or through pipes
-  if [ "${1#*, }" = pipes ]; then
-    cat "$work/in.${1%, pipes}" | "${program[@]}" 2> "$work/err" | cat > "$work/out"
-    status=${PIPESTATUS[1]}
-  else
-    "${program[@]}" < "$work/in.$1" > "$work/out" 2> "$work/err"
+# Runs a command (the program, with its error output in $work/err) and sets
+# `status`. Wine itself now and then fails to start a program when a dozen
+# cross tests run at once (status 1, seen on 32-bit Wine only): such a run is
+# tried once more, and says so. A fault of the program fails both times.
+tried_twice() { # name, command...
+  "${@:2}"
+  status=$?
+  if [ "$status" != 0 ] && [ -n "${mingw-}" ]; then
+    echo "NOTE: $1: exit status $status, standard error: $(head -c 200 "$work/err"); tried once more"
+    "${@:2}"
     status=$?
   fi
 }
+run_once() { # run: the program on in.lf or in.crlf, from the file or through pipes
+  if [ "${1#*, }" = pipes ]; then
+    cat "$work/in.${1%, pipes}" | "${program[@]}" 2> "$work/err" | cat > "$work/out"
+    return "${PIPESTATUS[1]}"
+  fi
+  "${program[@]}" < "$work/in.$1" > "$work/out" 2> "$work/err"
+}
 run_case() { # name, input (printf format with LF line ends), expected output or empty for the
              # Linux one's, on another input (printf format) where given
-  printf "$2" > "$work/in.lf"
+  printf -- "$2" > "$work/in.lf"
   line_ends < "$work/in.lf" > "$work/in.crlf"
   if [ -n "${3-}" ]; then
-    printf "$3" | line_ends > "$work/expected"
+    printf -- "$3" | line_ends > "$work/expected"
   else
-    printf "${4-$2}" | "$linux" | line_ends > "$work/expected"
+    printf -- "${4-$2}" | "$linux" | line_ends > "$work/expected"
   fi
   for run in "${runs[@]}"; do
-    run_once "$run"
-    # Wine itself now and then fails to start a program when a dozen cross
-    # tests run at once (status 1, seen on 32-bit Wine only): such a run is
-    # tried once more, and says so. A fault of the program fails both times.
-    if [ "$status" != 0 ] && [ -n "${mingw-}" ]; then
-      echo "NOTE: $1 ($run): exit status $status, standard error: $(head -c 200 "$work/err"); tried once more"
-      run_once "$run"
-    fi
+    tried_twice "$1 ($run)" run_once "$run"
     if [ "$status" != 0 ]; then
       result "$1 ($run)" 1 "exit status $status, standard error: $(head -c 200 "$work/err")"
     elif ! cmp -s "$work/expected" "$work/out"; then
@@ -135,8 +139,8 @@ fi
 # that reads it, counted in the file's own bytes (CR LF on Windows).
 rest_case() { # name, dialogue (printf format), rest (printf format)
   for run in "${files[@]}"; do
-    { printf "$2"; printf "$3"; } > "$work/in.lf"
-    printf "$3" > "$work/rest.lf"
+    { printf -- "$2"; printf -- "$3"; } > "$work/in.lf"
+    printf -- "$3" > "$work/rest.lf"
     line_ends < "$work/in.lf" > "$work/in.crlf"
     line_ends < "$work/rest.lf" > "$work/rest.crlf"
     # shellcheck disable=SC2016
@@ -171,19 +175,29 @@ rest_case "a lone CR kept back for the last read" "1$(printf ' %.0s' $(seq 4094)
 # from the Ctrl+Z on.
 rest_case "a Ctrl+Z after the last byte used" '1\nn\n\n' '\032rest\n'
 
-# The one byte more that the dialogue waits for is a Ctrl+Z at offset 4,096,
-# the start of the program's last read: text mode ends the input there and
-# hands out nothing of that read, and the next reader starts at the Ctrl+Z.
-# Also where the Ctrl+Z is the file's last byte, the last read's only one.
+# A Ctrl+Z anywhere: around the edges of every read, met by each read of
+# the dialogue, and in random files. The dialogue is the one on the file's
+# bytes up to the Ctrl+Z, and the next reader starts where the dialogue
+# stopped consuming: at the Ctrl+Z where it read to its input's end.
 if [ -n "${mingw-}" ]; then
-  for rest in '\032rest\n' '\032'; do
-    { printf '1\n'; printf ' %.0s' $(seq 4092); printf "n\\n$rest"; } > "$work/in.z"
-    printf "$rest" > "$work/rest.z"
-    # shellcheck disable=SC2016
-    sh -c '"$@" > /dev/null; cat' sh "${program[@]}" < "$work/in.z" > "$work/out" 2> "$work/err"
-    cmp -s "$work/rest.z" "$work/out" && [ ! -s "$work/err" ]
-    result "rest after a Ctrl+Z alone in the last read ($(wc -c < "$work/rest.z") bytes)" $? \
-      "the next reader got $(od -c "$work/out" | head -3)"
+  mkdir "$work/ctrl-z"
+  python3 "$(dirname "$0")/ctrl_z_cases.py" "$linux" "$work/ctrl-z"
+  # The program's status is the script's; the next reader is cat.
+  # shellcheck disable=SC2016
+  ctrl_z_run() { sh -c '"$@" > "$0"; status=$?; cat; exit "$status"' "$work/out" "${program[@]}" < "$1" > "$work/rest" 2> "$work/err"; }
+  for file in "$work"/ctrl-z/*.in; do
+    name=${file%.in}
+    tried_twice "Ctrl+Z case ${name##*/}" ctrl_z_run "$file"
+    if [ "$status" != 0 ]; then
+      result "Ctrl+Z case ${name##*/}" 1 "exit status $status, standard error: $(head -c 200 "$work/err")"
+    elif ! cmp -s "$name.out" "$work/out"; then
+      result "Ctrl+Z case ${name##*/}" 1 "output differs: $(cmp "$name.out" "$work/out" 2>&1)"
+    elif ! cmp -s "$name.rest" "$work/rest" || [ -s "$work/err" ]; then
+      result "Ctrl+Z case ${name##*/}" 1 "the next reader got $(wc -c < "$work/rest") bytes of" \
+        "$(wc -c < "$name.rest"): $(od -c "$work/rest" | head -3)"
+    else
+      result "Ctrl+Z case ${name##*/}" 0
+    fi
   done
 fi
 
@@ -376,7 +390,7 @@ held_open_case() { # input (printf format)
   exec 3> "$work/fifo"
   # One byte at a time, each once the program waits for it, so that each
   # read takes one.
-  printf "$1" | line_ends > "$work/held"
+  printf -- "$1" | line_ends > "$work/held"
   while IFS= read -r -n 1 -d '' byte; do
     eventually sleeps_reading "$pid" "$work/fifo" || break
     # In a subshell: a program that has already ended leaves no reader.
