@@ -60,7 +60,8 @@ void give_back_input(int fd, const char* /*buffer*/, std::size_t size, std::size
     // Only while the offset is still where our last read left it are the
     // bytes after it ours to give back: a reader that moved it meanwhile has
     // taken them, and giving them back would hand them out twice.
-    if (used < size && input_offset_after_last_read >= 0 && lseek(fd, 0, SEEK_CUR) == input_offset_after_last_read) {
+    if (used < size && input_offset_after_last_read >= 0 &&
+        lseek(fd, 0, SEEK_CUR) == input_offset_after_last_read) {
         (void)lseek(fd, input_offset_after_last_read - static_cast<off_t>(size - used), SEEK_SET);
     }
 }

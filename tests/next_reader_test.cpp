@@ -125,8 +125,9 @@ TEST_F(AnotherProcessMeanwhile, RewindsTheFileAndTheNextReaderStartsThere) {
 }
 
 // Another process moves the shared offset right after the program's read,
-// before the program could ask where the read left it (strace holds each
-// read's return for a second): to where the unused bytes would begin if the
+// before the program could ask where the read left it (strace holds the
+// return of each read of the file for a second): to where the unused bytes
+// would begin if the
 // moved offset were the read's own end. The program knows where its read
 // ended, sees that the offset is elsewhere and leaves it there, so that no
 // byte it used reaches the next reader again.
@@ -141,9 +142,11 @@ TEST(AnotherProcessRightAfterTheRead, MovesTheOffsetAndTheProgramLeavesIt) {
     TempFile err;
     const int shared = file.open_for_reading();
     const int fds[2] = {out.open_for_writing(), err.open_for_writing()};
-    const pid_t pid = start_program_under(
-        {"/usr/bin/strace", "-o", "/dev/null", "-e", "trace=read", "-e", "inject=read:delay_exit=1000000"}, shared,
-        fds[0], fds[1]);
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    const pid_t pid =
+        start_program_under({"/usr/bin/strace", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-P",
+                             file.path, "-e", "trace=read", "-e", "inject=read:delay_exit=1000000"},
+                            shared, fds[0], fds[1]);
     close(fds[0]);
     close(fds[1]);
     bool moved = false;
@@ -158,6 +161,7 @@ TEST(AnotherProcessRightAfterTheRead, MovesTheOffsetAndTheProgramLeavesIt) {
     EXPECT_TRUE(exited_cleanly(wait_for_exit(pid, 20)));
     EXPECT_EQ(read_file(out.path), prompt + tables(1) + question + goodbye);
     EXPECT_EQ(lseek(shared, 0, SEEK_CUR), unused) << "the program moved the offset after another process did";
+    EXPECT_EQ(read_file(err.path), "");
     close(shared);
 }
 

@@ -155,7 +155,8 @@ bool make_calls_return(std::initializer_list<long> calls, unsigned error) {
     }
     filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 // glibc's poll is the system's poll where there is one, else ppoll.
@@ -179,8 +180,10 @@ TEST(Stream, AWaitThatFailsWithAnyErrorEndsTheCall) {
             EXPECT_TRUE(true_in_a_bounded_child([&] {
                 char byte = 'x';
                 return make_calls_return(poll_calls, error) &&
-                       (reading ? read_input(pipe.fds[0], &byte, 1) == 0 : !write_output(pipe.fds[1], &byte, 1));
-            })) << (reading ? "read" : "write") << ", errno " << error;
+                       (reading ? read_input(pipe.fds[0], &byte, 1) == 0
+                                : !write_output(pipe.fds[1], &byte, 1));
+            })) << (reading ? "read" : "write")
+                << ", errno " << error;
         }
     }
 }
@@ -196,7 +199,8 @@ TEST(WriteOutput, FailsWhereTheSystemTakesNoByte) {
             const bool refused = make_calls_return({SYS_write}, 0);
             errno = earlier;
             return refused && !write_output(pipe.fds[1], "x", 1);
-        })) << "errno before " << earlier;
+        })) << "errno before "
+            << earlier;
     }
 }
 

@@ -20,7 +20,7 @@ struct RawCase {
 int raw_size_for(const RawCase& c) {
     const std::string memory = std::string(c.raw) + std::string(c.beyond);
     return raw_bytes_used(memory.data(), static_cast<int>(c.raw.size()), c.handed.data(), c.handed.size(),
-                            c.used);
+                          c.used);
 }
 
 TEST(RawSizeOfUsed, CountsTheFileBytesBehindTheBytesUsed) {

@@ -454,6 +454,43 @@ else
   fi
 fi
 
+# Raspberry Pi OS calls the ARMv6 of the Raspberry Pi 1, Zero and Zero W
+# armhf too. There an armhf program dies at its first instruction, since
+# Debian's armhf start files and C library need ARMv7; so the armhf package
+# does not install there, and names the armel archive, which runs there.
+armhf_on_armv6() {
+  local status machine version
+  printf '1\nn\n' | qemu-arm -cpu arm1176 -L "$sysroot" -E LD_LIBRARY_PATH="$sysroot/lib" "$build/wertetabelle" > /dev/null 2>&1
+  status=$?
+  [ "$status" = 132 ]
+  result "the armhf program needs ARMv7: SIGILL on an arm1176" $? \
+    "exit status $status: if it runs on ARMv6, the package need not refuse to install there"
+  rm -rf "$work/control" "$work/fake"
+  dpkg-deb -e "$build"/wertetabelle_*_armhf.deb "$work/control"
+  mkdir "$work/fake"
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  armel=$(awk '!/^#/ && $1 == "armel" { print $5 }' "$(dirname "$0")/../packaging/targets")
+  for machine in armv6l armv5tel armv7l armv8l aarch64; do
+    printf '#!/bin/sh\necho %s\n' "$machine" > "$work/fake/uname"
+    chmod +x "$work/fake/uname"
+    for action in install upgrade abort-upgrade; do
+      PATH="$work/fake:$PATH" sh "$work/control/preinst" "$action" 1.1.0 > "$work/out" 2> "$work/err"
+      status=$?
+      case $machine/$action in
+        armv[56]*/install | armv[56]*/upgrade)
+          [ "$status" = 1 ] && [ ! -s "$work/out" ] && grep -q "$machine" "$work/err" &&
+            grep -qF "wertetabelle-$version-$armel.tar.gz" "$work/err"
+          result "the armhf package refuses to $action on $machine, naming the $armel archive" $? \
+            "exit status $status: $(cat "$work/out" "$work/err")" ;;
+        *)
+          [ "$status" = 0 ] && [ ! -s "$work/out" ] && [ ! -s "$work/err" ]
+          result "the armhf package's preinst lets $action go on on $machine" $? \
+            "exit status $status: $(cat "$work/out" "$work/err")" ;;
+      esac
+    done
+  done
+}
+
 check_static() { # path of a static program
   local headers
   headers=$(readelf -l -d "$1")
@@ -495,6 +532,7 @@ sys.exit(not (text.count(b"\n") > 0 and text.count(b"\n") == text.count(b"\r\n")
     info=$(dpkg-deb --info "$build"/wertetabelle_*_"$package".deb)
     grep -q "^ Architecture: $package\$" <<<"$info" && grep -q '^ Depends: libc6 (>= ' <<<"$info"
     result "$package package" $? "$info"
+    [ "$package" != armhf ] || armhf_on_armv6
     tar -xzf "$build"/wertetabelle-*-linux-"$archive".tar.gz -C "$work"
     check_static "$(ls "$work"/wertetabelle-*-linux-"$archive"/wertetabelle)"
   fi

@@ -10,9 +10,12 @@ condition negated), a statement deleted, a condition dropped. The tree is copied
 TMPDIR); each copy builds its faults incrementally and runs the unit and
 end-to-end tests, stopping at the first failure, bounded in time and in the
 size of any file it writes; a fault that runs out of time is tried again on
-its own with more time before it counts as caught. Faults in stream_win32.cpp, and those elsewhere
-that survive the Linux tests, are built with MinGW-w64 and run under Wine by
-tests/wertetabelle_cross_test.sh.
+its own with more time before it counts as caught. A fault that survives
+those is built again with AddressSanitizer and UndefinedBehaviorSanitizer and
+the assertions on, and the same tests run on that build: an overflow that
+leaves the Release bytes alone shows there. Faults in stream_win32.cpp, and
+those elsewhere that survive the Linux tests, are built with MinGW-w64 and
+run under Wine by tests/wertetabelle_cross_test.sh.
 
 A fault that builds and passes every test survives. Survivors listed in
 tools/mutation_equivalent.tsv (file, line, changed line, reason) are ones that
@@ -188,6 +191,7 @@ class Copy:
         self.tree = os.path.join(scratch, "copy%d" % index)
         shutil.copytree(ROOT, self.tree, ignore=shutil.ignore_patterns(".git", "build*", "release", "node_modules"))
         self.native = os.path.join(self.tree, "build")
+        self.sanitized = os.path.join(self.tree, "build-sanitize")
         self.windows = os.path.join(self.tree, "build-windows") if windows else None
         # Warnings fail the build, as in CI: a fault that only draws one is not built.
         # The copy has no git to give the packages' file times (the cross test packs the build).
@@ -204,6 +208,10 @@ class Copy:
                         "-DWERTETABELLE_STATIC=OFF", "-DCMAKE_CXX_FLAGS_RELEASE=-O2"], check=True,
                        stdout=subprocess.DEVNULL, env=self.env)
         subprocess.run(["cmake", "--build", self.native, "-j2"], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "-S", self.tree, "-B", self.sanitized, "-DCMAKE_BUILD_TYPE=Debug",
+                        "-DWERTETABELLE_SANITIZE=ON", "-DWERTETABELLE_BENCH=OFF", "-DWERTETABELLE_STATIC=OFF"],
+                       check=True, stdout=subprocess.DEVNULL, env=self.env)
+        subprocess.run(["cmake", "--build", self.sanitized, "-j2"], check=True, stdout=subprocess.DEVNULL)
         if self.windows:
             subprocess.run(["cmake", "-S", self.tree, "-B", self.windows, "-DWERTETABELLE_BENCH=OFF",
                             "-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake"], check=True,
@@ -214,14 +222,17 @@ class Copy:
         """'not built', 'caught', 'timed out' or 'survived' for the tree as it now is; the tests get
         `patience` times their usual time."""
         if not path.endswith("_win32.cpp"):
-            if run(["cmake", "--build", self.native, "-j2", "--target", "wertetabelle", *TEST_PROGRAMS],
-                   self.tree, BUILD_SECONDS) != 0:
-                return "not built"
-            for name in TEST_PROGRAMS:
-                test = [os.path.join(self.native, "tests", name), "--gtest_fail_fast", "--gtest_brief=1"]
-                status = run(test, self.tree, TEST_SECONDS * patience, self.env, TEST_MEMORY_KIB)
-                if status != 0:
-                    return "timed out" if status == "timeout" else "caught"
+            # The sanitizers' runtime maps far more memory than it uses: no
+            # memory limit there.
+            for build, memory_kib in ((self.native, TEST_MEMORY_KIB), (self.sanitized, None)):
+                if run(["cmake", "--build", build, "-j2", "--target", "wertetabelle", *TEST_PROGRAMS],
+                       self.tree, BUILD_SECONDS) != 0:
+                    return "not built"
+                for name in TEST_PROGRAMS:
+                    test = [os.path.join(build, "tests", name), "--gtest_fail_fast", "--gtest_brief=1"]
+                    status = run(test, self.tree, TEST_SECONDS * patience, self.env, memory_kib)
+                    if status != 0:
+                        return "timed out" if status == "timeout" else "caught"
         # The Windows program shares every file but the POSIX side of the
         # streams: what survives here may still change the Windows bytes.
         if not self.windows or path.endswith("_posix.cpp"):
