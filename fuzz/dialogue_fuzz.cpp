@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // The program's streams, here in memory: the input is handed out a byte at a
 // time, so that every read of the dialogue reaches the source.
-std::size_t read_input(int /*fd*/, char* buffer, std::size_t size) {
+std::size_t read_input(InputStream& /*in*/, char* buffer, std::size_t size) {
     if (source->ended) {
         ++source->reads_after_end;
     }
@@ -178,7 +178,7 @@ std::size_t read_input(int /*fd*/, char* buffer, std::size_t size) {
     return given;
 }
 
-void give_back_input(int /*fd*/, const char* /*buffer*/, std::size_t size, std::size_t used) {
+void give_back_input(const InputStream& /*in*/, const char* /*buffer*/, std::size_t size, std::size_t used) {
     if (used > size) {
         fail("gave back more than the last read brought", 0);
     }

@@ -15,7 +15,7 @@ int peek_byte(Input& in) {
         }
         // A read that brings nothing leaves the bytes of the one before as
         // they were, all consumed: they are what the give-back looks at.
-        const std::size_t got = read_input(in.fd, in.buffer, sizeof in.buffer);
+        const std::size_t got = read_input(in.stream, in.buffer, sizeof in.buffer);
         if (got == 0) {
             in.ended = true;
             return end_of_input;
@@ -91,4 +91,4 @@ bool read_answer(Input& in, unsigned char& answer) {
 
 void skip_byte(Input& in) { next_byte(in); }
 
-void give_back_unread(Input& in) { give_back_input(in.fd, in.buffer, in.filled, in.next); }
+void give_back_unread(Input& in) { give_back_input(in.stream, in.buffer, in.filled, in.next); }

@@ -11,7 +11,7 @@
 #include "stream.h"
 
 struct Input {
-    int fd;
+    InputStream stream;
     bool ended = false;
     // Bytes read from the stream that no read of the dialogue has consumed yet.
     std::size_t next = 0;

@@ -2,9 +2,8 @@
 // between platforms is kept here, with one side for POSIX (stream_posix.cpp)
 // and one for Windows (stream_win32.cpp).
 //
-// The functions are handed standard input's or standard output's descriptor;
-// what they keep from one read to the next (the offsets around the last
-// read) is standard input's, of which a program has one.
+// Writes go to a descriptor; reads come from an InputStream, which keeps
+// with the descriptor what the give-back at the end needs of the reads.
 //
 // A read waits until at least one byte or the end of input comes, and a write
 // delivers every byte, even on a descriptor that another program left
@@ -13,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 inline constexpr int standard_input = 0;
@@ -36,10 +36,27 @@ void prepare_standard_streams();
 // The most that one read of standard input takes: the reader's buffer.
 inline constexpr std::size_t input_read_size = 4096;
 
+// Where a read found the stream and left it: the system's offsets of a file
+// on disk, -1 for a stream that has none (a pipe, a terminal).
+struct InputSpan {
+    std::int64_t before;
+    std::int64_t after;
+};
+
+// The stream that the program reads, standard input. All but the descriptor
+// is set by the reads, starting from zero, and read by the give-back.
+struct InputStream {
+    int fd;
+    InputSpan last_read;
+    // On Windows: after a Ctrl+Z text mode hands out nothing more, so the
+    // bytes to give back belong to the read before.
+    InputSpan last_read_with_bytes;
+};
+
 // Reads up to `size` bytes (at most input_read_size on Windows) into
 // `buffer` and returns how many came, at least one; 0 means the end of input
 // or an error.
-std::size_t read_input(int fd, char* buffer, std::size_t size);
+std::size_t read_input(InputStream& in, char* buffer, std::size_t size);
 
 // Writes all `size` bytes; false if the stream refused some of them.
 bool write_output(int fd, const char* data, std::size_t size);
@@ -54,4 +71,4 @@ bool write_output(int fd, const char* data, std::size_t size);
 // cannot be found exactly, or another reader of the same open file has moved
 // it since the last read, it stays where it is, so that no byte reaches two
 // readers.
-void give_back_input(int fd, const char* buffer, std::size_t size, std::size_t used);
+void give_back_input(const InputStream& in, const char* buffer, std::size_t size, std::size_t used);

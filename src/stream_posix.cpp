@@ -10,12 +10,6 @@ namespace {
 
 bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
-// Where the program's last read of standard input left the file, or -1
-// where the stream has no offset (a pipe, a terminal): the offset before the
-// read and the bytes it got, not the offset asked for afterwards, which
-// another process sharing the same open file may have moved meanwhile.
-off_t input_offset_after_last_read = -1;
-
 // A descriptor may come non-blocking: its file description is shared with
 // whoever handed it over (the shell's terminal, a parent's pipe), so the
 // flag is left as it is and the program waits here instead. False if even
@@ -41,28 +35,31 @@ void prepare_standard_streams() {
     (void)std::signal(SIGXFSZ, SIG_IGN);
 }
 
-std::size_t read_input(int fd, char* buffer, std::size_t size) {
+// Where the read left the file is the offset before it and the bytes it got,
+// not the offset asked for afterwards, which another process sharing the
+// same open file may have moved meanwhile.
+std::size_t read_input(InputStream& in, char* buffer, std::size_t size) {
     for (;;) {
-        const off_t before = lseek(fd, 0, SEEK_CUR);
-        const ssize_t got = read(fd, buffer, size);
+        const off_t before = lseek(in.fd, 0, SEEK_CUR);
+        const ssize_t got = read(in.fd, buffer, size);
         if (got >= 0) {
-            input_offset_after_last_read = before < 0 ? -1 : before + got;
+            in.last_read = {before, before < 0 ? -1 : before + got};
             return static_cast<std::size_t>(got);
         }
-        if (errno == EINTR || (would_block() && wait_for(fd, POLLIN))) {
+        if (errno == EINTR || (would_block() && wait_for(in.fd, POLLIN))) {
             continue;
         }
         return 0;
     }
 }
 
-void give_back_input(int fd, const char* /*buffer*/, std::size_t size, std::size_t used) {
+void give_back_input(const InputStream& in, const char* /*buffer*/, std::size_t size, std::size_t used) {
     // Only while the offset is still where our last read left it are the
     // bytes after it ours to give back: a reader that moved it meanwhile has
     // taken them, and giving them back would hand them out twice.
-    if (used < size && input_offset_after_last_read >= 0 &&
-        lseek(fd, 0, SEEK_CUR) == input_offset_after_last_read) {
-        (void)lseek(fd, input_offset_after_last_read - static_cast<off_t>(size - used), SEEK_SET);
+    const off_t after = in.last_read.after;
+    if (used < size && after >= 0 && lseek(in.fd, 0, SEEK_CUR) == after) {
+        (void)lseek(in.fd, after - static_cast<off_t>(size - used), SEEK_SET);
     }
 }
 

@@ -14,21 +14,9 @@
 
 namespace {
 
-// Where a read of standard input found a file on disk and left it: the
-// system's offsets, not the runtime's, whose seek, even to ask, makes it
-// forget that a Ctrl+Z ended the file. A pipe or a console has no offset
-// (-1).
-struct Span {
-    __int64 before = -1;
-    __int64 after = -1;
-};
-// The last read, and the last one that handed out bytes. After a Ctrl+Z text
-// mode hands out nothing more and leaves the offset alone, so the bytes to
-// give back belong to the read before.
-Span last_read;
-Span last_read_with_bytes;
-
-// The system's offset of a file on disk, or -1 for any other stream.
+// The system's offset of a file on disk, or -1 for any other stream: not the
+// runtime's, whose seek, even to ask, makes it forget that a Ctrl+Z ended the
+// file.
 __int64 file_offset(int fd) {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     LARGE_INTEGER offset{};
@@ -43,14 +31,15 @@ __int64 file_offset(int fd) {
 
 void prepare_standard_streams() { (void)_setmode(standard_output, _O_BINARY); }
 
-std::size_t read_input(int fd, char* buffer, std::size_t size) {
-    last_read.before = file_offset(fd);
-    const int got = _read(fd, buffer, static_cast<unsigned>(size < input_read_size ? size : input_read_size));
-    last_read.after = file_offset(fd);
+std::size_t read_input(InputStream& in, char* buffer, std::size_t size) {
+    in.last_read.before = file_offset(in.fd);
+    const int got =
+        _read(in.fd, buffer, static_cast<unsigned>(size < input_read_size ? size : input_read_size));
+    in.last_read.after = file_offset(in.fd);
     if (got <= 0) {
         return 0;
     }
-    last_read_with_bytes = last_read;
+    in.last_read_with_bytes = in.last_read;
     return static_cast<std::size_t>(got);
 }
 
@@ -71,13 +60,13 @@ bool write_output(int fd, const char* data, std::size_t size) {
 // any again and translating them. Only while the offset is still where the
 // last read left it are the bytes after it ours to give back; where anything
 // fails, it stays there.
-void give_back_input(int fd, const char* buffer, std::size_t size, std::size_t used) {
-    Span span = last_read_with_bytes;
+void give_back_input(const InputStream& in, const char* buffer, std::size_t size, std::size_t used) {
+    InputSpan span = in.last_read_with_bytes;
     // A read that handed out nothing but took bytes began at a Ctrl+Z:
     // translated, its bytes must give nothing, and the next reader starts
     // at its start.
-    if (last_read.after != last_read_with_bytes.after) {
-        span = last_read;
+    if (in.last_read.after != in.last_read_with_bytes.after) {
+        span = in.last_read;
         size = used = 0;
     }
     // A text-mode read takes at most what it asked for and one byte more, to
@@ -85,18 +74,18 @@ void give_back_input(int fd, const char* buffer, std::size_t size, std::size_t u
     char raw[input_read_size + 1];
     const __int64 raw_size = span.after - span.before;
     if (span.before < 0 || raw_size <= 0 || raw_size > static_cast<__int64>(sizeof raw) ||
-        file_offset(fd) != last_read.after || _lseeki64(fd, span.before, SEEK_SET) != span.before) {
+        file_offset(in.fd) != in.last_read.after || _lseeki64(in.fd, span.before, SEEK_SET) != span.before) {
         return;
     }
-    const int mode = _setmode(fd, _O_BINARY);
+    const int mode = _setmode(in.fd, _O_BINARY);
     int got = 0;
     for (int part = 0; got < raw_size; got += part) {
-        part = _read(fd, raw + got, static_cast<unsigned>(raw_size - got));
+        part = _read(in.fd, raw + got, static_cast<unsigned>(raw_size - got));
         if (part <= 0) {
             break;
         }
     }
-    (void)_setmode(fd, mode);
+    (void)_setmode(in.fd, mode);
     const int raw_used = raw_bytes_used(raw, got, buffer, size, used);
-    (void)_lseeki64(fd, raw_used >= 0 ? span.before + raw_used : last_read.after, SEEK_SET);
+    (void)_lseeki64(in.fd, raw_used >= 0 ? span.before + raw_used : in.last_read.after, SEEK_SET);
 }

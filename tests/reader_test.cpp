@@ -127,7 +127,7 @@ TEST(Input, StaysEndedOnceItHasEnded) {
     unsigned char answer = 'n';
     EXPECT_FALSE(read_answer(input.in, answer));
     const std::string_view more = "j\n7\n";
-    ASSERT_EQ(pwrite(input.in.fd, more.data(), more.size(), 1), static_cast<ssize_t>(more.size()));
+    ASSERT_EQ(pwrite(input.in.stream.fd, more.data(), more.size(), 1), static_cast<ssize_t>(more.size()));
     EXPECT_FALSE(read_answer(input.in, answer));
     EXPECT_FALSE(read_count(input.in, count));
     skip_byte(input.in);

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # usage: tests/small_stack_test.sh PROGRAM
 #
-# The program runs every count on the smallest stack that /bin/cat runs on
-# (ulimit -s 16), with an empty environment, so that the limit is nearly all
-# the program's: its buffers are in static storage, and no table grows the
-# stack.
-# WERTETABELLE_PROGRAM, where set, names the program to run instead (an
-# installed one).
+# The program runs every count on a small stack (ulimit -s 20), with an
+# empty environment, so that the limit is nearly all the program's: its
+# buffers are in static storage, and no table grows the stack. At 16 KiB a
+# start-up fails now and then, of /bin/cat as of this program, since the
+# kernel puts the top of the stack up to 8 KiB below where the limit counts
+# from; 20 KiB leaves room for that, and is less than the block of zero
+# rows alone (24 KB) would take on the stack. WERTETABELLE_PROGRAM, where
+# set, names the program to run instead (an installed one).
 set -u
 program=${WERTETABELLE_PROGRAM:-$1}
-limit_kib=16
+limit_kib=20
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

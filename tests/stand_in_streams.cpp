@@ -38,13 +38,13 @@ int file_holding(std::string_view bytes) {
     return fd;
 }
 
-InputOf::InputOf(std::string_view bytes) { in.fd = file_holding(bytes); }
+InputOf::InputOf(std::string_view bytes) { in.stream.fd = file_holding(bytes); }
 
-InputOf::~InputOf() { close(in.fd); }
+InputOf::~InputOf() { close(in.stream.fd); }
 
 std::string InputOf::rest() {
     return std::string(in.buffer + in.next, in.filled - in.next) +
-           read_from(in.fd, lseek(in.fd, 0, SEEK_CUR));
+           read_from(in.stream.fd, lseek(in.stream.fd, 0, SEEK_CUR));
 }
 
 Capture::Capture() { out->fd = checked(memfd_create("test-output", MFD_CLOEXEC)); }

@@ -58,6 +58,12 @@ struct Pipe {
     int fds[2] = {-1, -1};
 };
 
+// One read of the descriptor `fd`, as the program reads standard input.
+std::size_t read_input_of(int fd, char* buffer, std::size_t size) {
+    InputStream in{fd, {}, {}};
+    return read_input(in, buffer, size);
+}
+
 std::string all_bytes(std::size_t size) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) {
@@ -75,17 +81,17 @@ TEST(ReadInput, WaitsOnANonBlockingDescriptorUntilBytesCome) {
         pipe.close_writer();
     });
     char buffer[16];
-    EXPECT_EQ(read_input(pipe.fds[0], buffer, sizeof buffer), 2U);
+    EXPECT_EQ(read_input_of(pipe.fds[0], buffer, sizeof buffer), 2U);
     EXPECT_EQ(std::string(buffer, 2), "7\n");
-    EXPECT_EQ(read_input(pipe.fds[0], buffer, sizeof buffer), 0U) << "the end of input";
+    EXPECT_EQ(read_input_of(pipe.fds[0], buffer, sizeof buffer), 0U) << "the end of input";
     writer.join();
 }
 
 TEST(ReadInput, GivesNothingOnAnUnreadableDescriptor) {
     char buffer[16];
-    EXPECT_EQ(read_input(-1, buffer, sizeof buffer), 0U);
+    EXPECT_EQ(read_input_of(-1, buffer, sizeof buffer), 0U);
     const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    EXPECT_EQ(read_input(out, buffer, sizeof buffer), 0U);
+    EXPECT_EQ(read_input_of(out, buffer, sizeof buffer), 0U);
     close(out);
 }
 
@@ -119,9 +125,9 @@ TEST(ReadInput, GivesNothingOnAnErrorThatLasts) {
     ASSERT_EQ(read(gone, buffer, sizeof buffer), -1);
     ASSERT_EQ(errno, ESRCH);
     static_assert(ESRCH < EINTR && EBADF > EINTR);
-    EXPECT_TRUE(true_in_a_bounded_child([&] { return read_input(gone, buffer, sizeof buffer) == 0; }));
+    EXPECT_TRUE(true_in_a_bounded_child([&] { return read_input_of(gone, buffer, sizeof buffer) == 0; }));
     close(gone);
-    EXPECT_TRUE(true_in_a_bounded_child([&] { return read_input(gone, buffer, sizeof buffer) == 0; }))
+    EXPECT_TRUE(true_in_a_bounded_child([&] { return read_input_of(gone, buffer, sizeof buffer) == 0; }))
         << "a closed descriptor";
 }
 
@@ -140,7 +146,7 @@ TEST(Stream, AWaitThatFailsForGoodEndsTheCall) {
             const rlimit none{0, 0};
             setrlimit(RLIMIT_NOFILE, &none);
             char byte = 'x';
-            return reading ? read_input(pipe.fds[0], &byte, 1) == 0 : !write_output(pipe.fds[1], &byte, 1);
+            return reading ? read_input_of(pipe.fds[0], &byte, 1) == 0 : !write_output(pipe.fds[1], &byte, 1);
         })) << (reading ? "read" : "write");
     }
 }
@@ -180,7 +186,7 @@ TEST(Stream, AWaitThatFailsWithAnyErrorEndsTheCall) {
             EXPECT_TRUE(true_in_a_bounded_child([&] {
                 char byte = 'x';
                 return make_calls_return(poll_calls, error) &&
-                       (reading ? read_input(pipe.fds[0], &byte, 1) == 0
+                       (reading ? read_input_of(pipe.fds[0], &byte, 1) == 0
                                 : !write_output(pipe.fds[1], &byte, 1));
             })) << (reading ? "read" : "write")
                 << ", errno " << error;
@@ -247,7 +253,7 @@ TEST(Stream, ReadsAndWritesGoOnAfterASignal) {
             EXPECT_EQ(write(pipe.fds[1], "a", 1), 1);
         });
         char byte = 0;
-        EXPECT_EQ(read_input(pipe.fds[0], &byte, 1), 1U) << "non-blocking: " << nonblocking;
+        EXPECT_EQ(read_input_of(pipe.fds[0], &byte, 1), 1U) << "non-blocking: " << nonblocking;
         EXPECT_EQ(byte, 'a');
         writer.join();
     }
