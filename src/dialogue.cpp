@@ -34,7 +34,5 @@ void run_dialogue(Input& in, Output& out) {
     write_text(out, farewell);
     flush(out);
     skip_byte(in);
-    // The final wait: the program ends only after one more byte, or at once
-    // when input has ended.
-    skip_byte(in);
+    wait_for_last_byte(in);
 }

@@ -16,7 +16,7 @@ void send(Output& out, const char* data, std::size_t size) {
 }  // namespace
 
 void write_text(Output& out, std::string_view text) {
-    // True on one platform, false on the other.
+    // The platform fixes line_end, which cppcheck takes for a slip.
     // cppcheck-suppress knownConditionTrueFalse
     if constexpr (line_end == "\n") {
         write_bytes(out, text);

@@ -6,8 +6,9 @@ namespace {
 
 constexpr int end_of_input = -1;
 
-// The next byte without consuming it, or end_of_input. Reads the stream only
-// when every byte read before has been consumed.
+// A read waits for input, so the stream is read only once every byte read
+// before is consumed: the dialogue never waits while it has bytes to go on
+// with.
 int peek_byte(Input& in) {
     if (in.next == in.filled) {
         if (in.ended) {
@@ -90,5 +91,7 @@ bool read_answer(Input& in, unsigned char& answer) {
 }
 
 void skip_byte(Input& in) { next_byte(in); }
+
+void wait_for_last_byte(Input& in) { next_byte(in); }
 
 void give_back_unread(Input& in) { give_back_input(in.stream, in.buffer, in.filled, in.next); }

@@ -40,12 +40,13 @@ int decimal_digits(std::uint32_t magnitude) {
     }
 }
 
-// Plain signed decimal, by hand rather than with std::to_chars, whose checks
-// in a build with the library's assertions on would call into the C++
-// runtime, which the program otherwise does without. The digits are counted
-// first and written from the last, two at a time. Always inlined: format_row
-// calls it twice, and a call for each number cost small tables a fifth of
-// their speed.
+// Plain signed decimal, by hand: faster than std::to_chars on the small
+// tables, which bench/tables_bench.cpp and bench/run.py time against it. The
+// digits are counted four at a time and written from the last, two at a
+// time from a table of pairs: {fmt}'s integer formatting, after Andrei
+// Alexandrescu's talk "Three Optimization Tips for C++" (2012). Always
+// inlined: format_row calls it twice, and a call for each number cost small
+// tables a fifth of their speed.
 [[gnu::always_inline]] inline char* put_number(char* at, std::int32_t number) {
     std::uint32_t magnitude = static_cast<std::uint32_t>(number);
     if (number < 0) {

@@ -146,7 +146,7 @@ TEST(Input, KeepsTheLastBytesReadOnceInputEnds) {
     ASSERT_TRUE(read_count(input.in, count));
     ASSERT_TRUE(read_answer(input.in, answer));
     skip_byte(input.in);
-    skip_byte(input.in);
+    wait_for_last_byte(input.in);
     EXPECT_TRUE(input.in.ended);
     EXPECT_EQ(std::string(input.in.buffer, input.in.filled), "1\nn\n");
     EXPECT_EQ(input.in.next, input.in.filled);
