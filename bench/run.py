@@ -204,7 +204,7 @@ def peak_rss(count):
     return peak
 
 
-def begin():
+def print_load():
     """Before each target: the one-minute load average, as the target's figures should be read."""
     print(f"load {os.getloadavg()[0]:.2f}", flush=True)
 
@@ -257,7 +257,7 @@ def largest(number, placement, target):
 
 def small_tables(number, count, passes):
     """`passes` passes of `count` beside the baseline writing the same dialogue."""
-    begin()
+    print_load()
     dialogue = input_file(f"{count}\nj\n" * (passes - 1) + f"{count}\nn\n")
     ours, theirs = in_turns(rounds, lambda: run([program], dialogue), lambda: run([baseline, str(count), str(passes)]))
     median, figure = spread([t / o for o, t in zip(ours, theirs)])
@@ -310,7 +310,7 @@ def as_distributions_build(number):
     results = []
     for name, built in distribution_builds():
         for placement in ("one", "none"):
-            begin()
+            print_load()
             ours, theirs = in_turns(rounds, lambda: run([program], tables_in, placement),
                                     lambda: run([built], tables_in, placement))
             median, figure = spread([o / t for o, t in zip(ours, theirs)])
@@ -327,7 +327,7 @@ def main():
                   "none": "placed by the scheduler"}
     print(f"pipe targets: writer and reader {placements[pin]}")
 
-    begin()
+    print_load()
     count = 30_000_000
     tables_in = input_file(f"{count}\nn\n")
     size = output_size(tables_in)
@@ -337,14 +337,14 @@ def main():
                           f"{size / statistics.median(ours) / 1e9:.1f} GB/s vs {size / statistics.median(theirs) / 1e9:.1f} GB/s: {ratio:.1f}x",
                           ">= 6x", ratio >= 6))
 
-    begin()
+    print_load()
     results.append(against_dd(2, "into a pipe", tables_in, pipe_rounds if pin == "none" else rounds, 0.95)[0])
-    begin()
+    print_load()
     pipe_in = input_file("300000000\nn\n")
     met, size = against_dd(3, "into a pipe", pipe_in, long_rounds, 0.95)
     results.append(met)
 
-    begin()
+    print_load()
     shm = "/dev/shm" if os.path.isdir("/dev/shm") else work.name
     target_file = os.path.join(tempfile.mkdtemp(prefix="wertetabelle-bench-", dir=shm), "tables")
     file_size = output_size(tables_in)
@@ -358,7 +358,7 @@ def main():
                           f"{file_size / statistics.median(ours) / 1e9:.2f} GB/s, {figure}", ">= 0.95x median",
                           median >= 0.95))
 
-    begin()
+    print_load()
     nonblocking, blocking = in_turns(long_rounds, lambda: through(["cat"], [program], pipe_in, nonblocking=True)[0],
                                      lambda: through(["cat"], [program], pipe_in)[0])
     median, figure = spread([b / n for n, b in zip(nonblocking, blocking)])
@@ -366,12 +366,12 @@ def main():
                           f"{size / statistics.median(nonblocking) / 1e9:.2f} GB/s, {figure}", ">= 0.9x median",
                           median >= 0.9))
 
-    begin()
+    print_load()
     large, small = peak_rss(30_000_000), peak_rss(1)
     results.append(report(6, "peak resident memory, count 30,000,000 and 1", f"{large} KiB and {small} KiB",
                           "<= 4096 KiB", large <= 4096 and abs(large - small) <= 512))
 
-    begin()
+    print_load()
     zero_in = input_file("0\nn\n")
     runs = "2000"
     ours, true = in_turns(rounds,
@@ -382,10 +382,10 @@ def main():
                           f"{statistics.median(ours):.0f} us vs {statistics.median(true):.0f} us: {ratio:.2f}x",
                           "<= 1.3x", ratio <= 1.3))
 
-    begin()
+    print_load()
     results.append(largest(8, pin, 0.95 if pin == "one" else 0.9))
     if pin != "one":
-        begin()
+        print_load()
         results.append(largest(9, "one", 0.95))
 
     results.append(small_tables(10, 30, 20000))

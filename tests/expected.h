@@ -8,9 +8,8 @@
 #include <cstdio>
 #include <string>
 
-inline const std::string prompt = "\nGeben Sie die Anzahl der Werte ein, die berechnet werden sollen.\t";
-inline const std::string question = "\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?";
-inline const std::string goodbye = "Und tschuess ...";
+// prompt, question and goodbye, from tests/texts.txt.
+#include "texts.h"
 
 // Row i of each table, in 32-bit two's-complement arithmetic.
 inline std::int32_t power(std::int64_t i) {

@@ -69,13 +69,11 @@ TEST(LargestCount, RunsWholeThroughAPipeAndEndsAfterRow2147483647) {
     EXPECT_EQ(read_file(errors.path), "");
 
     EXPECT_EQ(size, expected_size);
-    const std::string start =
-        "\nGeben Sie die Anzahl der Werte ein, die berechnet werden sollen.\t"
-        "\n\tZahl n = 0 : 1\n\tZahl n = 1 : 2\n\tZahl n = 2 : 4\n";
+    const std::string start = prompt + "\n\tZahl n = 0 : 1\n\tZahl n = 1 : 2\n\tZahl n = 2 : 4\n";
     EXPECT_EQ(head.substr(0, start.size()), start);
     const std::string end =
-        "\tZahl n = 2147483645 : 0\n\tZahl n = 2147483646 : 0\n\tZahl n = 2147483647 : 0\n"
-        "\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?Und tschuess ...";
+        "\tZahl n = 2147483645 : 0\n\tZahl n = 2147483646 : 0\n\tZahl n = 2147483647 : 0\n" + question +
+        goodbye;
     ASSERT_GE(tail.size(), end.size());
     EXPECT_EQ(tail.substr(tail.size() - end.size()), end);
 }

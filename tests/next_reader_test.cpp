@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "dialogue_cases.h"
 #include "expected.h"
 #include "program_runner.h"
 
@@ -14,41 +15,18 @@ namespace {
 
 // Input that the dialogue did not consume stays in the file for the next
 // command of a script that reads the same open file.
-struct RestCase {
-    const char* name;
-    std::string input;
-    std::string rest;  // what the next reader gets
-};
-
-void PrintTo(const RestCase& c, std::ostream* os) { *os << c.name; }
-
-std::string every_byte_value() {
-    std::string bytes;
-    for (int byte = 0; byte < 256; ++byte) {
-        bytes += static_cast<char>(byte);
-    }
-    return bytes;
-}
-
 class TheNextReader : public testing::TestWithParam<RestCase> {};
 
 TEST_P(TheNextReader, OfTheSameFileGetsWhatTheDialogueLeft) {
     const Finished run = run_script("\"$0\" > /dev/null; cat", GetParam().input);
     EXPECT_TRUE(exited_cleanly(run.status)) << run.status;
-    EXPECT_EQ(run.output, GetParam().rest);
+    EXPECT_TRUE(run.output == GetParam().rest)
+        << "the next reader got " << run.output.size() << " bytes of " << GetParam().rest.size();
     EXPECT_EQ(run.errors, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rests, TheNextReader,
-    testing::Values(RestCase{"AfterAOneLetterAnswer", "1\nn\n\nnext line\n", "next line\n"},
-                    RestCase{"AfterNein", "1\nnein\nnext line\n", "n\nnext line\n"},
-                    RestCase{"AfterABufferOfEmptyLines", std::string(5000, '\n') + "1\nn\n\nrest\n",
-                             "rest\n"},
-                    RestCase{"EveryByteValue", "2\nN\n\n" + every_byte_value(), every_byte_value()},
-                    RestCase{"AfterTheCountLine", "12abcdef\n", "def\n"},
-                    RestCase{"NothingLeft", "1\nn\n\n", ""}, RestCase{"InputEndsFirst", "3\nj\n", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rests, TheNextReader, testing::ValuesIn(rest_cases()),
+                         [](const auto& info) { return info.param.name; });
 
 // Another process at the same open file while the program waits to write
 // (its output is a full pipe): the dialogue is in the program's one read,

@@ -24,7 +24,7 @@ TEST(FormatRow, WritesIndexAndValueInPlainSignedDecimal) {
 
 // Against printf: every number up to 100,000 and on either side of every
 // power of ten, each sign, as index and as value.
-TEST(FormatRow, WritesEveryNumberAsPrintfDoes) {
+TEST(FormatRow, WritesNumbersUpTo100000AndAroundEachPowerOfTenAsPrintfDoes) {
     std::vector<std::int64_t> numbers;
     for (std::int64_t n = 0; n <= 100000; ++n) {
         numbers.push_back(n);

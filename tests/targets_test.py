@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """packaging/targets is the one list of builds: each toolchain file it names
 says the same about its build (compiler, package architecture, archive,
-emulator), every toolchain file in cmake/ is in it, and the README's tables
-and the cross test's usage line name every build as the list does."""
+emulator), every toolchain file in cmake/ is in it, and every build says
+what it is for. The tables of builds in the guides are written from the list
+(tools/targets_tables.py), which tests/docs_test.py checks."""
 
 import os
 import re
@@ -27,7 +28,11 @@ for line in read("packaging/targets").splitlines():
     if line.strip() and not line.startswith("#"):
         name, toolchain, compiler, deb, archive, libc, *runs = line.split()
         targets.append(dict(name=name, toolchain=toolchain, compiler=compiler, deb=deb, archive=archive,
-                            libc=libc, runs=" ".join(runs)))
+                            libc=libc, runs=" ".join(runs), described=False))
+    elif line.startswith("#   for: ") and targets:
+        targets[-1]["described"] = bool(line[len("#   for: "):].strip())
+for t in targets:
+    check(t["described"], "packaging/targets: %s has no for: line under it" % t["name"])
 names = [t["name"] for t in targets]
 check(len(set(names)) == len(names), "a name comes twice in packaging/targets")
 
@@ -44,9 +49,6 @@ listed = {t["toolchain"] for t in targets if t["toolchain"] != "-"}
 check(toolchain_files == listed, "toolchain files not in packaging/targets: %s; listed without a file: %s"
       % (sorted(toolchain_files - listed), sorted(listed - toolchain_files)))
 
-readme = read("README.md")
-cross_test = read("tests/wertetabelle_cross_test.sh").splitlines()
-cross_test_usage = "\n".join(cross_test[1:cross_test.index("#")])
 for t in targets:
     if t["toolchain"] == "-":
         continue
@@ -60,28 +62,11 @@ for t in targets:
         check("linux-" + processor == t["archive"],
               "%s: another archive than %s" % (where, t["archive"]))
         check(setting(text, "cross_emulator") == t["runs"].split()[0], "%s: another emulator than %s" % (where, t["runs"]))
-        # The README's table of processors: the file, how it runs, its packages.
-        row = next((l for l in readme.splitlines() if l.startswith("| `%s`" % where)), "")
-        check("`%s`" % t["runs"] in row, "README: %s runs under `%s`" % (where, t["runs"]))
-        check(("%s `.deb`" % t["deb"] in row) == (t["deb"] != "-"), "README: %s packs a %s .deb" % (where, t["deb"]))
-        check("`%s.tar.gz`" % t["archive"] in row, "README: %s packs %s.tar.gz" % (where, t["archive"]))
     elif "mingw-w64.cmake" in text:
         check(setting(text, "mingw_triple") + "-g++" == t["compiler"], "%s: another compiler than %s" % (where, t["compiler"]))
         check("windows-" + setting(text, "CMAKE_SYSTEM_PROCESSOR") == t["archive"], "%s: another zip than %s" % (where, t["archive"]))
     else:
         check(setting(text, "CMAKE_CXX_COMPILER") == t["compiler"], "%s: another compiler than %s" % (where, t["compiler"]))
-    check(re.search(r"\b%s\b" % re.escape(t["name"]), cross_test_usage) is not None,
-          "the cross test's usage line lacks %s" % t["name"])
-
-# The release table: every package and archive of the list.
-release_rows = "\n".join(l for l in readme.splitlines() if l.startswith("| `wertetabelle"))
-for t in targets:
-    if t["deb"] != "-":
-        check("_%s.deb" % t["deb"] in release_rows, "README's release table lacks the %s .deb" % t["deb"])
-    if t["archive"] != "-":
-        suffix = ".zip" if t["archive"].startswith("windows") else ".tar.gz"
-        check(re.search(r"-%s(%s)?`" % (re.escape(t["archive"]), re.escape(suffix)), release_rows) is not None,
-              "README's release table lacks %s%s" % (t["archive"], suffix))
 
 for failure in failures:
     print("FAILED:", failure)

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # usage: tests/wertetabelle_cross_test.sh KIND BUILD_DIR LINUX_PROGRAM
-#   KIND: a build of packaging/targets: windows, windows-i686, arm64, armhf, armel, i386,
-#         mips64el, mipsel, ppc64el, s390x, riscv64 or wasm
+#   KIND: the name of a build in packaging/targets other than linux
 #
 # Runs a cross build, the Windows one under Wine, the Linux ones under qemu
 # (32-bit size_t on armhf, armel, i386 and mipsel, big-endian bytes on
@@ -68,6 +67,9 @@ else
   runs=(lf "lf, pipes")
   files=(lf)
 fi
+
+# One of the program's texts, as a printf format, from tests/texts.txt.
+text() { awk -F '\t' -v name="$1" '!/^#/ && $1 == name { print $2 }' "$(dirname "$0")/texts.txt"; }
 
 passed=0
 failed=0
@@ -152,28 +154,12 @@ rest_case() { # name, dialogue (printf format), rest (printf format)
     fi
   done
 }
-every_byte=$(perl -e 'printf "\\%03o", $_ for 0..255')
-rest_case "after a one-letter answer" '1\nn\n\n' 'next line\n'
-rest_case "after nein" '1\nnei' 'n\nnext line\n'
-rest_case "after a buffer of empty lines" "$(printf '\\n%.0s' $(seq 5000))1\\nn\\n\\n" 'rest\n'
-rest_case "every byte value" '2\nN\n\n' "$every_byte"
-rest_case "nothing left" '1\nn\n\n' ''
-# With CR LF line ends the first read's last byte (at offset 4,095) is a CR:
-# its line feed comes only with the next read.
-filler=$(printf 'a%.0s' $(seq 4087))
-rest_case "a CR LF across a read's end" '1\nn\n\n' "$filler\ntail\n"
-rest_case "a lone CR at a read's end" '1\nn\n\n' "$filler\rb\n"
-
-# A lone CR as the first read's last byte (at offset 4,095), white space
-# before the answer that comes with the second read: Windows' runtime keeps
-# the CR back and hands it out at the start of the second read, the one
-# that the give-back then reads again.
-rest_case "a lone CR kept back for the last read" "1$(printf ' %.0s' $(seq 4094))\\rn\\n\\n" 'rest\n'
-
-# A Ctrl+Z right after the bytes the dialogue used: on Windows text mode
-# ends the input there, and the next reader still gets the file's own bytes
-# from the Ctrl+Z on.
-rest_case "a Ctrl+Z after the last byte used" '1\nn\n\n' '\032rest\n'
+# The rest cases that the end-to-end tests run too, one a line: name,
+# dialogue, rest, with the table's shorthands written out.
+expanded() { perl -pe 's/<(\d+) times (.*?)>/$2 x $1/ge; s/<every byte>/join "", map { sprintf "\\%03o", $_ } 0..255/ge'; }
+while IFS=$'\t' read -r name dialogue rest; do
+  rest_case "$name" "$(expanded <<<"$dialogue")" "$(expanded <<<"$rest")"
+done < <(grep -v '^#' "$(dirname "$0")/rest_cases.txt")
 
 # A Ctrl+Z anywhere: around the edges of every read, met by each read of
 # the dialogue, and in random files. The dialogue is the one on the file's
@@ -200,9 +186,6 @@ if [ -n "${mingw-}" ]; then
     fi
   done
 fi
-
-# A file that ends in a lone CR: text mode hands it out as it is.
-rest_case "a file that ends in a lone CR" '\n1\nn\n\n' 'rest\r'
 
 # Standard input already at an offset when the program starts: what a shell
 # leaves after an earlier command read its part of the same open file.
@@ -237,15 +220,10 @@ case $kind in
     done ;;
 esac
 
-# Where the file is read again to find the offset to give back (Windows),
-# its first 4,096 bytes end on a CR whose line feed comes next; the file's
-# first byte is no CR, so that a byte kept from before would show.
-rest_case "a CR LF across the re-read's end" "x\\n$(printf '\\n%.0s' $(seq 3000))1\\nn\\n\\n" 'tail\n'
-
 # Input that cannot be read (closed): the dialogue ends at the first read.
 "${program[@]}" <&- > "$work/out" 2> "$work/err"
 status=$?
-printf '\nGeben Sie die Anzahl der Werte ein, die berechnet werden sollen.\tUnd tschuess ...' | line_ends |
+printf -- "$(text prompt)$(text goodbye)" | line_ends |
   cmp -s - "$work/out" && [ "$status" = 0 ] && [ ! -s "$work/err" ]
 result "closed input: the prompt and the farewell" $? "exit status $status, $(od -c "$work/out" | head -3)"
 
@@ -381,6 +359,12 @@ if [ -n "${mingw-}" ]; then
   meanwhile_case change
 fi
 
+said_goodbye() { # file
+  local goodbye
+  goodbye=$(text goodbye)
+  [ "$(tail -c "${#goodbye}" "$1")" = "$goodbye" ]
+}
+
 # On a pipe held open: after "n" and its line end the program still waits
 # for one more byte. Were the line end taken apart (CR and LF), it would not.
 held_open_case() { # input (printf format)
@@ -396,7 +380,7 @@ held_open_case() { # input (printf format)
     # In a subshell: a program that has already ended leaves no reader.
     (printf '%s' "${byte:-$'\n'}" >&3) 2>/dev/null || break
   done < "$work/held"
-  eventually grep -q 'Und tschuess \.\.\.$' "$work/out"
+  eventually said_goodbye "$work/out"
   # Every byte is in the pipe, so a read that sleeps now is the final wait.
   if eventually sleeps_reading "$pid" "$work/fifo"; then
     result "held open: waits after the reply" 0

@@ -285,7 +285,11 @@ def main():
     windows = shutil.which("x86_64-w64-mingw32-g++") is not None and (
         shutil.which("wine64") is not None or os.path.exists("/usr/lib/wine/wine64"))
     if not windows:
-        print("no MinGW-w64 or Wine here: faults are run on Linux only", flush=True)
+        # Only the Windows build compiles the Windows side of the streams.
+        skipped = [f for f in files if f.endswith("_win32.cpp")]
+        files = [f for f in files if f not in skipped]
+        print("no MinGW-w64 or Wine here: faults are run on Linux only, none in %s" % (", ".join(skipped) or "-"),
+              flush=True)
     mutants = all_mutants(files)
     print("%d faults in %d files, %d jobs" % (len(mutants), len(files), args.jobs), flush=True)
 

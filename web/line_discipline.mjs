@@ -7,8 +7,8 @@
 
 const encoder = new TextEncoder();
 
-// How many columns a byte sequence of the line took when it was echoed:
-// control characters show as ^X, as a Linux terminal shows them.
+// The echo of a typed character: control characters show as ^X, as a Linux
+// terminal shows them, and every other character as itself.
 function echoOf(character) {
   const code = character.codePointAt(0);
   if (code < 0x20 && character !== '\t') return '^' + String.fromCharCode(code + 64);

@@ -13,13 +13,16 @@ import { chooseMode, hasJspi, moduleFile, runProgram } from './program.mjs';
 import { exitWith } from './wasi.mjs';
 
 const status = document.getElementById('status');
-const again = document.getElementById('again');
-const place = document.getElementById('terminal');
+const restartButton = document.getElementById('again');
+const terminalElement = document.getElementById('terminal');
 
 // The terminal takes in at most this much ahead of what it has shown: the
 // program waits meanwhile, so that the largest count runs in bounded memory.
 const aheadLimit = 1 << 20;
-// The program lets the page handle keys and draw at least this often (ms).
+// After a write, once the program has run this long (ms) since it last let
+// the page handle keys and draw, it lets it again. The terminal's own work
+// on a write comes on top, so the page's longest pause is longer (the page
+// test prints it).
 const turnLength = 20;
 const interruptStatus = 130;  // as for a program ended by SIGINT
 
@@ -33,7 +36,7 @@ const terminal = new Terminal({
   rows: 24,
 });
 window.terminal = terminal;
-terminal.open(place);
+terminal.open(terminalElement);
 
 // As many columns as fit the page (a phone's too), at most 80; fixed from
 // here on, so that the lines wrap the same for the whole run.
@@ -46,7 +49,9 @@ function fitColumns() {
   document.body.append(probe);
   const cell = probe.getBoundingClientRect().width / 80;
   probe.remove();
-  const columns = Math.floor((place.clientWidth - 16) / cell);
+  const style = getComputedStyle(terminalElement);
+  const padding = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+  const columns = Math.floor((terminalElement.clientWidth - padding) / cell);
   terminal.resize(Math.max(20, Math.min(80, columns)), 24);
 }
 
@@ -63,13 +68,13 @@ const nextTurn = () =>
 const mode = chooseMode(new URLSearchParams(location.search).get('mode'));
 let run = null;  // the run going on: its line discipline and state
 
-function show(text) {
+function setStatus(text) {
   status.textContent = text;
 }
 
 function start(module) {
   terminal.reset();
-  again.hidden = true;
+  restartButton.hidden = true;
   let ahead = 0;
   let drained = null;
   let lastTurn = performance.now();
@@ -123,7 +128,7 @@ function start(module) {
     return undefined;
   };
 
-  show(`${mode} · läuft`);
+  setStatus(`${mode} · läuft`);
   const thisRun = run;
   runProgram(module, mode, { read, write }).then(
     (exitStatus) => {
@@ -131,31 +136,31 @@ function start(module) {
       delete status.dataset.state;
       // Said once the terminal has shown everything written before.
       terminal.write('', () => {
-        show(`${mode} · beendet · Status ${exitStatus}. Enter oder „Neu starten“ startet das Programm noch einmal.`);
-        again.hidden = false;
+        setStatus(`${mode} · beendet · Status ${exitStatus}. Enter oder „Neu starten“ startet das Programm noch einmal.`);
+        restartButton.hidden = false;
       });
     },
     (error) => {
       thisRun.ended = true;
-      show(`${mode} · Fehler: ${error}`);
-      again.hidden = false;
+      setStatus(`${mode} · Fehler: ${error}`);
+      restartButton.hidden = false;
     },
   );
 }
 
 async function main() {
   if (typeof WebAssembly !== 'object') {
-    show('Dieser Browser führt kein WebAssembly aus.');
+    setStatus('Dieser Browser führt kein WebAssembly aus.');
     return;
   }
   if (mode === 'jspi' && !hasJspi()) {
-    show('jspi · Dieser Browser hat keine JavaScript Promise Integration: ?mode=asyncify geht überall.');
+    setStatus('jspi · Dieser Browser hat keine JavaScript Promise Integration: ?mode=asyncify geht überall.');
     return;
   }
-  show(`${mode} · lädt …`);
+  setStatus(`${mode} · lädt …`);
   const response = await fetch(moduleFile(mode));
   if (!response.ok) {
-    show(`${mode} · ${moduleFile(mode)} fehlt (${response.status}).`);
+    setStatus(`${mode} · ${moduleFile(mode)} fehlt (${response.status}).`);
     return;
   }
   const module = await WebAssembly.compile(await response.arrayBuffer());
@@ -164,7 +169,7 @@ async function main() {
     if (!run.ended) run.discipline.type(data);
     else if (data.includes('\r')) start(module);
   });
-  again.addEventListener('click', () => {
+  restartButton.addEventListener('click', () => {
     start(module);
     terminal.focus();
   });
@@ -172,4 +177,4 @@ async function main() {
   start(module);
 }
 
-main().catch((error) => show(`${mode} · Fehler: ${error}`));
+main().catch((error) => setStatus(`${mode} · Fehler: ${error}`));

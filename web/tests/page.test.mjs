@@ -24,9 +24,14 @@ const site = resolve(process.env.SITE ?? join(top, 'build-wasm/web'));
 const program = resolve(process.env.PROGRAM ?? join(top, 'build/wertetabelle'));
 const bound = 30000;  // ms for any one wait: a page that hangs fails, never blocks the run
 
-const ask = 'Geben Sie die Anzahl der Werte ein, die berechnet werden sollen.';
-const repeat = 'Wollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?';
-const goodbye = 'Und tschuess ...';
+// The program's texts, from tests/texts.txt (printf formats: \n, \t).
+const texts = Object.fromEntries(readFileSync(join(top, 'tests/texts.txt'), 'utf8').split('\n')
+  .filter((line) => line && !line.startsWith('#'))
+  .map((line) => line.split('\t'))
+  .map(([name, format]) => [name, format.replace(/\\n/g, '\n').replace(/\\t/g, '\t')]));
+const ask = texts.prompt.trim();
+const repeat = texts.question.trim();
+const goodbye = texts.goodbye;
 
 // Each dialogue: waits ([text, how many times it must be in the terminal])
 // and keys (key names as puppeteer gives them, or text), in turn. `end` is
@@ -293,7 +298,7 @@ for (const kind of browsers) {
         await page.close();
       });
 
-      test('Ctrl-C during the largest count ends the program with status 130, in bounded memory', async () => {
+      test(`Ctrl-C during the largest count ends the program with status 130${kind.name === 'chromium' ? ', in bounded memory' : ''}`, async () => {
         const page = await open(browser, mode);
         await enter(page, '2147483647');
         // Well into the zero rows: hundreds of thousands of rows written.
