@@ -131,26 +131,6 @@ TEST(ReadInput, GivesNothingOnAnErrorThatLasts) {
         << "a closed descriptor";
 }
 
-// Where even waiting fails for good (poll refuses a descriptor past the
-// limit of open files, lowered to 0), a read ends the input and a write
-// fails, instead of trying again for ever.
-TEST(Stream, AWaitThatFailsForGoodEndsTheCall) {
-    for (const bool reading : {true, false}) {
-        Pipe pipe(reading, !reading);
-        if (!reading) {
-            // Fills the pipe, which takes only what fits.
-            const std::string fill = all_bytes(1 << 20);
-            ASSERT_GT(write(pipe.fds[1], fill.data(), fill.size()), 0);
-        }
-        EXPECT_TRUE(true_in_a_bounded_child([&] {
-            const rlimit none{0, 0};
-            setrlimit(RLIMIT_NOFILE, &none);
-            char byte = 'x';
-            return reading ? read_input_of(pipe.fds[0], &byte, 1) == 0 : !write_output(pipe.fds[1], &byte, 1);
-        })) << (reading ? "read" : "write");
-    }
-}
-
 // From here on in this process, each of the system calls `calls` returns at
 // once without being made: -1 with errno `error`, or 0 where `error` is 0.
 bool make_calls_return(std::initializer_list<long> calls, unsigned error) {
@@ -172,24 +152,39 @@ const std::initializer_list<long> poll_calls = {
 #endif
     SYS_ppoll};
 
-// Waiting can fail with any error, whatever its number: one below EINTR, as
-// no real poll gives but a call that is refused (EPERM), and above it.
-TEST(Stream, AWaitThatFailsWithAnyErrorEndsTheCall) {
-    static_assert(EPERM < EINTR && ENOMEM > EINTR);
-    for (const unsigned error : {EPERM, ENOMEM}) {
+// Where even waiting fails for good, a read ends the input and a write
+// fails, instead of trying again for ever, whatever the error's number: poll
+// refusing a descriptor past the limit of open files, lowered to 0
+// (EINVAL), and a poll that is refused (EPERM, below EINTR) or finds no
+// memory (ENOMEM).
+TEST(Stream, AWaitThatFailsForGoodEndsTheCall) {
+    static_assert(EPERM < EINTR && ENOMEM > EINTR && EINVAL > EINTR);
+    struct {
+        const char* name;
+        bool (*make_waits_fail)();
+    } const failures[] = {
+        {"no open files",
+         [] {
+             const rlimit none{0, 0};
+             return setrlimit(RLIMIT_NOFILE, &none) == 0;
+         }},
+        {"EPERM", [] { return make_calls_return(poll_calls, EPERM); }},
+        {"ENOMEM", [] { return make_calls_return(poll_calls, ENOMEM); }},
+    };
+    for (const auto& failure : failures) {
         for (const bool reading : {true, false}) {
             Pipe pipe(reading, !reading);
             if (!reading) {
+                // Fills the pipe, which takes only what fits.
                 const std::string fill = all_bytes(1 << 20);
                 ASSERT_GT(write(pipe.fds[1], fill.data(), fill.size()), 0);
             }
             EXPECT_TRUE(true_in_a_bounded_child([&] {
                 char byte = 'x';
-                return make_calls_return(poll_calls, error) &&
-                       (reading ? read_input_of(pipe.fds[0], &byte, 1) == 0
-                                : !write_output(pipe.fds[1], &byte, 1));
-            })) << (reading ? "read" : "write")
-                << ", errno " << error;
+                return failure.make_waits_fail() && (reading ? read_input_of(pipe.fds[0], &byte, 1) == 0
+                                                             : !write_output(pipe.fds[1], &byte, 1));
+            })) << (reading ? "read, " : "write, ")
+                << failure.name;
         }
     }
 }
