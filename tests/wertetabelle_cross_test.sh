@@ -137,20 +137,26 @@ if [ -n "${mingw-}" ]; then
   run_case "Ctrl+Z ends the file" "1\\nj\\n\\032$(printf '\\n%.0s' $(seq 5000))7\\nn\\n" "" '1\nj\n'
 fi
 
+# For sh -c, with the file for the program's output and the program as its
+# arguments: the program on standard input, then cat, the next reader of the
+# same open file; the program's status is the script's.
+# shellcheck disable=SC2016
+then_next_reader='"$@" > "$0"; status=$?; cat; exit "$status"'
+
 # What the dialogue did not consume stays in the file for the next command
 # that reads it, counted in the file's own bytes (CR LF on Windows).
+rest_run() { sh -c "$then_next_reader" /dev/null "${program[@]}" < "$1" > "$work/out" 2> "$work/err"; }
 rest_case() { # name, dialogue (printf format), rest (printf format)
   for run in "${files[@]}"; do
     { printf -- "$2"; printf -- "$3"; } > "$work/in.lf"
     printf -- "$3" > "$work/rest.lf"
     line_ends < "$work/in.lf" > "$work/in.crlf"
     line_ends < "$work/rest.lf" > "$work/rest.crlf"
-    # shellcheck disable=SC2016
-    sh -c '"$@" > /dev/null; cat' sh "${program[@]}" < "$work/in.$run" > "$work/out" 2> "$work/err"
-    if cmp -s "$work/rest.$run" "$work/out" && [ ! -s "$work/err" ]; then
+    tried_twice "rest $1 ($run)" rest_run "$work/in.$run"
+    if [ "$status" = 0 ] && cmp -s "$work/rest.$run" "$work/out" && [ ! -s "$work/err" ]; then
       result "rest $1 ($run)" 0
     else
-      result "rest $1 ($run)" 1 "the next reader got $(od -c "$work/out" | head -3)"
+      result "rest $1 ($run)" 1 "exit status $status, the next reader got $(od -c "$work/out" | head -3)"
     fi
   done
 }
@@ -168,9 +174,7 @@ done < <(grep -v '^#' "$(dirname "$0")/rest_cases.txt")
 if [ -n "${mingw-}" ]; then
   mkdir "$work/ctrl-z"
   python3 "$(dirname "$0")/ctrl_z_cases.py" "$linux" "$work/ctrl-z"
-  # The program's status is the script's; the next reader is cat.
-  # shellcheck disable=SC2016
-  ctrl_z_run() { sh -c '"$@" > "$0"; status=$?; cat; exit "$status"' "$work/out" "${program[@]}" < "$1" > "$work/rest" 2> "$work/err"; }
+  ctrl_z_run() { sh -c "$then_next_reader" "$work/out" "${program[@]}" < "$1" > "$work/rest" 2> "$work/err"; }
   for file in "$work"/ctrl-z/*.in; do
     name=${file%.in}
     tried_twice "Ctrl+Z case ${name##*/}" ctrl_z_run "$file"
@@ -192,13 +196,15 @@ fi
 at_offset() { # offset, command...
   python3 -c 'import os, sys; os.lseek(0, int(sys.argv[1]), os.SEEK_SET); os.execvp(sys.argv[2], sys.argv[2:])' "$@"
 }
+offset_run() { # offset, file
+  at_offset "$1" sh -c "$then_next_reader" /dev/null "${program[@]}" < "$2" > "$work/out" 2> "$work/err"
+}
 offset_case() { # name, offset, file (a path), expected rest (a path)
-  # shellcheck disable=SC2016
-  at_offset "$2" sh -c '"$@" > /dev/null; cat' sh "${program[@]}" < "$3" > "$work/out" 2> "$work/err"
-  if cmp -s "$4" "$work/out" && [ ! -s "$work/err" ]; then
+  tried_twice "$1" offset_run "$2" "$3"
+  if [ "$status" = 0 ] && cmp -s "$4" "$work/out" && [ ! -s "$work/err" ]; then
     result "$1" 0
   else
-    result "$1" 1 "the next reader got $(wc -c < "$work/out") bytes: $(od -c "$work/out" | head -3)"
+    result "$1" 1 "exit status $status, the next reader got $(wc -c < "$work/out") bytes: $(od -c "$work/out" | head -3)"
   fi
 }
 for run in "${files[@]}"; do
@@ -444,8 +450,9 @@ fi
 # does not install there, and names the armel archive, which runs there.
 armhf_on_armv6() {
   local status machine version
-  printf '1\nn\n' | qemu-arm -cpu arm1176 -L "$sysroot" -E LD_LIBRARY_PATH="$sysroot/lib" "$build/wertetabelle" > /dev/null 2>&1
-  status=$?
+  # In a shell of its own, which tells of the signal where nobody reads it.
+  status=$( (printf '1\nn\n' | qemu-arm -cpu arm1176 -L "$sysroot" -E LD_LIBRARY_PATH="$sysroot/lib" \
+    "$build/wertetabelle" > /dev/null 2>&1; echo $?) 2> /dev/null)
   [ "$status" = 132 ]
   result "the armhf program needs ARMv7: SIGILL on an arm1176" $? \
     "exit status $status: if it runs on ARMv6, the package need not refuse to install there"
