@@ -41,7 +41,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EQUIVALENT = os.path.join(ROOT, "tools", "mutation_equivalent.tsv")
 BUILD_SECONDS = 300
 TEST_SECONDS = 40
-CROSS_TEST_SECONDS = 120
+# The cross test runs some 440 cases under Wine: two minutes alone, more
+# beside the other jobs.
+CROSS_TEST_SECONDS = 600
 # A fault whose tests ran out of time is tried once more on its own, with
 # this many times the time, before it counts as caught: under load a fault
 # that survives may merely be slow.
