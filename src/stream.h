@@ -67,8 +67,8 @@ bool write_output(int fd, const char* data, std::size_t size);
 // go back (a file on disk), its offset moves back to just after the last
 // byte used, so that the next reader of the same open file starts there; on
 // Windows, where text mode ended the input at a Ctrl+Z, the next reader
-// starts at the Ctrl+Z. A pipe or a terminal keeps what was read ahead; where the offset
-// cannot be found exactly, or another reader of the same open file has moved
-// it since the last read, it stays where it is, so that no byte reaches two
-// readers.
+// starts at the Ctrl+Z. A pipe or a terminal keeps what was read ahead.
+// Where the offset cannot be found exactly, or another reader of the same
+// open file has moved it since the last read, it stays where it is, so that
+// no byte reaches two readers.
 void give_back_input(const InputStream& in, const char* buffer, std::size_t size, std::size_t used);
