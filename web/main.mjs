@@ -3,16 +3,22 @@
 // keys; the page's own words go to the status line beneath it.
 //
 // For scripts: window.terminal is the xterm.js Terminal, and the element
-// #status names the mode and, once the program has ended and all its output
-// is shown, says "Status N". Its data-state is "reading" while the program
-// waits for a key.
+// #status names the mode (also in its data-mode) and, once the program has
+// ended and all its output is shown, says "Status N". Its data-state is
+// "running", "reading" while the program waits for a key, "ended", or
+// "error" when the page cannot run it.
 
 import { Terminal } from './xterm/xterm.mjs';
+import { FitAddon } from './xterm/addon-fit.mjs';
 import { createLineDiscipline } from './line_discipline.mjs';
 import { chooseMode, hasJspi, moduleFile, runProgram } from './program.mjs';
+import { forwardTextWithoutKeys, leaveClipboardKeysToBrowser, scrollBySwipe } from './terminal_input.mjs';
 import { exitWith } from './wasi.mjs';
 
 const status = document.getElementById('status');
+const statusWords = document.getElementById('status-words');
+const modeWord = document.getElementById('mode');
+const stopButton = document.getElementById('stop');
 const restartButton = document.getElementById('again');
 const terminalElement = document.getElementById('terminal');
 
@@ -20,11 +26,27 @@ const terminalElement = document.getElementById('terminal');
 // program waits meanwhile, so that the largest count runs in bounded memory.
 const aheadLimit = 1 << 20;
 // After a write, once the program has run this long (ms) since it last let
-// the page handle keys and draw, it lets it again. The terminal's own work
-// on a write comes on top, so the page's longest pause is longer (the page
-// test prints it).
+// the page handle keys and draw, it lets it again.
 const turnLength = 20;
+// The terminal parses each write whole before it draws or lets a key in, so
+// a program's large write goes to it in pieces of this size: no task of the
+// page then takes long.
+const pieceSize = 2048;
 const interruptStatus = 130;  // as for a program ended by SIGINT
+// The program's last words before its final wait for a key.
+const farewell = 'Und tschuess ...';
+
+const words = {
+  running: 'Das Programm läuft.',
+  answer: 'Das Programm wartet auf Ihre Antwort: eine Eingabe und Enter.',
+  lastKey: 'Das Programm hat sich verabschiedet und wartet noch auf eine Taste: Enter beendet es.',
+  ended: (exitStatus) => (exitStatus === interruptStatus
+    ? `Das Programm wurde abgebrochen (Status ${exitStatus}).`
+    : `Das Programm ist beendet (Status ${exitStatus}).`) + ' Enter oder „Neu starten“ startet es noch einmal.',
+};
+
+Terminal.strings.promptLabel = 'Eingabe für das Programm';
+Terminal.strings.tooMuchOutput = 'Zu viel Ausgabe zum Vorlesen: lesen Sie die Zeilen einzeln.';
 
 const terminal = new Terminal({
   convertEol: true,
@@ -32,28 +54,26 @@ const terminal = new Terminal({
   screenReaderMode: true,
   fontFamily: 'ui-monospace, "DejaVu Sans Mono", monospace',
   fontSize: 15,
-  cols: 80,
-  rows: 24,
 });
 window.terminal = terminal;
+const fit = new FitAddon();
+terminal.loadAddon(fit);
 terminal.open(terminalElement);
+leaveClipboardKeysToBrowser(terminal);
+forwardTextWithoutKeys(terminal);
+scrollBySwipe(terminal, terminalElement);
 
-// As many columns as fit the page (a phone's too), at most 80; fixed from
-// here on, so that the lines wrap the same for the whole run.
-function fitColumns() {
-  const probe = document.createElement('span');
-  probe.style.font = `${terminal.options.fontSize}px ${terminal.options.fontFamily}`;
-  probe.style.visibility = 'hidden';
-  probe.style.position = 'absolute';
-  probe.textContent = 'W'.repeat(80);
-  document.body.append(probe);
-  const cell = probe.getBoundingClientRect().width / 80;
-  probe.remove();
-  const style = getComputedStyle(terminalElement);
-  const padding = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
-  const columns = Math.floor((terminalElement.clientWidth - padding) / cell);
-  terminal.resize(Math.max(20, Math.min(80, columns)), 24);
-}
+// As many columns and rows as the terminal's box holds, whenever it
+// changes (a phone turned, a narrower window), once a frame at most.
+let fitting = false;
+new ResizeObserver(() => {
+  if (fitting) return;
+  fitting = true;
+  requestAnimationFrame(() => {
+    fitting = false;
+    fit.fit();
+  });
+}).observe(terminalElement);
 
 // A task of its own, sooner than setTimeout's: lets keys and drawing in.
 const channel = new MessageChannel();
@@ -66,19 +86,24 @@ const nextTurn = () =>
   });
 
 const mode = chooseMode(new URLSearchParams(location.search).get('mode'));
+status.dataset.mode = mode;
+modeWord.textContent = mode;
 let run = null;  // the run going on: its line discipline and state
 
-function setStatus(text) {
-  status.textContent = text;
+function setStatus(state, text) {
+  status.dataset.state = state;
+  statusWords.textContent = text;
 }
 
 function start(module) {
   terminal.reset();
   restartButton.hidden = true;
+  stopButton.hidden = false;
   let ahead = 0;
   let drained = null;
   let lastTurn = performance.now();
   let interrupted = false;
+  let said = '';  // the end of the output, to know the farewell
 
   const stopIfInterrupted = () => {
     lastTurn = performance.now();
@@ -105,20 +130,24 @@ function start(module) {
     if (interrupted) throw exitWith(interruptStatus);
     const chunk = discipline.read(size);
     if (!(chunk instanceof Promise)) return chunk;
-    status.dataset.state = 'reading';
+    setStatus('reading', said.endsWith(farewell) ? words.lastKey : words.answer);
     return chunk.then((bytes) => {
-      delete status.dataset.state;
+      setStatus('running', words.running);
       stopIfInterrupted();
       return bytes;
     });
   };
   const write = (bytes) => {
     if (interrupted) throw exitWith(interruptStatus);
+    said = (said + String.fromCharCode(...bytes.subarray(-farewell.length))).slice(-farewell.length);
     ahead += bytes.length;
-    terminal.write(bytes, () => {
-      ahead -= bytes.length;
-      if (ahead <= aheadLimit) wake();
-    });
+    for (let at = 0; at < bytes.length; at += pieceSize) {
+      const piece = bytes.subarray(at, at + pieceSize);
+      terminal.write(piece, () => {
+        ahead -= piece.length;
+        if (ahead <= aheadLimit) wake();
+      });
+    }
     if (ahead > aheadLimit) {
       return new Promise((resolve) => {
         drained = resolve;
@@ -128,53 +157,73 @@ function start(module) {
     return undefined;
   };
 
-  setStatus(`${mode} · läuft`);
+  setStatus('running', words.running);
   const thisRun = run;
+  const end = (state, text) => {
+    thisRun.ended = true;
+    stopButton.hidden = true;
+    restartButton.hidden = false;
+    setStatus(state, text);
+  };
   runProgram(module, mode, { read, write }).then(
-    (exitStatus) => {
-      thisRun.ended = true;
-      delete status.dataset.state;
-      // Said once the terminal has shown everything written before.
-      terminal.write('', () => {
-        setStatus(`${mode} · beendet · Status ${exitStatus}. Enter oder „Neu starten“ startet das Programm noch einmal.`);
-        restartButton.hidden = false;
-      });
-    },
-    (error) => {
-      thisRun.ended = true;
-      setStatus(`${mode} · Fehler: ${error}`);
-      restartButton.hidden = false;
-    },
+    // Said once the terminal has shown everything written before.
+    (exitStatus) => terminal.write('', () => end('ended', words.ended(exitStatus))),
+    (error) => end('error', `Das Programm ist mit einem Fehler stehen geblieben: ${error}`),
   );
 }
 
+// The module's bytes, or null once the status says why there are none.
+async function loadModule() {
+  const file = moduleFile(mode);
+  let response;
+  try {
+    response = await fetch(file);
+  } catch (error) {
+    setStatus('error', `Das Programm (${file}) ließ sich nicht laden: ${error.message}. Ist das Netz da?`);
+    return null;
+  }
+  if (!response.ok) {
+    setStatus('error', `Das Programm ${file} fehlt auf dem Server (${response.status}): laden Sie den ganzen ` +
+      'Ordner der Seite hoch.');
+    return null;
+  }
+  try {
+    return await WebAssembly.compile(await response.arrayBuffer());
+  } catch (error) {
+    setStatus('error', `${file} ist kein WebAssembly-Modul (der Server sandte „${response.headers.get('Content-Type')}“): ` +
+      'laden Sie die Datei neu hoch.');
+    return null;
+  }
+}
+
 async function main() {
+  // Opened from disk: host_check.js says what to do instead.
+  if (location.protocol === 'file:') return;
   if (typeof WebAssembly !== 'object') {
-    setStatus('Dieser Browser führt kein WebAssembly aus.');
+    setStatus('error', 'Dieser Browser führt kein WebAssembly aus.');
     return;
   }
   if (mode === 'jspi' && !hasJspi()) {
-    setStatus('jspi · Dieser Browser hat keine JavaScript Promise Integration: ?mode=asyncify geht überall.');
+    setStatus('error', 'Dieser Browser hat keine JavaScript Promise Integration: ?mode=asyncify geht überall.');
     return;
   }
-  setStatus(`${mode} · lädt …`);
-  const response = await fetch(moduleFile(mode));
-  if (!response.ok) {
-    setStatus(`${mode} · ${moduleFile(mode)} fehlt (${response.status}).`);
-    return;
-  }
-  const module = await WebAssembly.compile(await response.arrayBuffer());
-  fitColumns();
+  // Kept for the times without network; the page works without it too.
+  navigator.serviceWorker?.register('service-worker.js').catch(() => {});
+  setStatus('loading', 'Das Programm lädt …');
+  const module = await loadModule();
+  if (module === null) return;
   terminal.onData((data) => {
     if (!run.ended) run.discipline.type(data);
     else if (data.includes('\r')) start(module);
   });
+  stopButton.addEventListener('click', () => run.discipline.type('\x03'));
   restartButton.addEventListener('click', () => {
     start(module);
     terminal.focus();
   });
+  fit.fit();
   terminal.focus();
   start(module);
 }
 
-main().catch((error) => setStatus(`${mode} · Fehler: ${error}`));
+main().catch((error) => setStatus('error', `Die Seite ist mit einem Fehler stehen geblieben: ${error}`));
