@@ -1,5 +1,8 @@
 // A plain static file server for the built page, with no special headers,
-// as any static host serves it; on a free port of 127.0.0.1.
+// as any static host serves it; on a free port of 127.0.0.1, under `prefix`.
+// `host` changes what it serves while it runs, as a host set up wrong or
+// gone would: `types` (by extension), `missing` files, other `bodies`
+// (by path in the site), or no answer at all (`offline`).
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
@@ -14,12 +17,20 @@ const types = {
   '.png': 'image/png',
 };
 
-export async function serve(root) {
+export async function serve(root, { prefix = '/' } = {}) {
+  const host = { types: {}, missing: new Set(), bodies: {}, offline: false };
   const server = createServer(async (request, response) => {
+    if (host.offline) {
+      request.socket.destroy();
+      return;
+    }
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://page/').pathname));
+    const file = path.startsWith(prefix) ? (path.slice(prefix.length) || 'index.html') : null;
+    const type = host.types[extname(file ?? '')] ?? types[extname(file ?? '')] ?? 'application/octet-stream';
     try {
-      const body = await readFile(join(root, path.endsWith('/') ? path + 'index.html' : path));
-      response.writeHead(200, { 'Content-Type': types[extname(path) || '.html'] ?? 'application/octet-stream' });
+      if (file === null || host.missing.has(file)) throw new Error('not here');
+      const body = host.bodies[file] ?? await readFile(join(root, file.endsWith('/') ? file + 'index.html' : file));
+      response.writeHead(200, { 'Content-Type': type });
       response.end(body);
     } catch {
       response.writeHead(404);
@@ -27,5 +38,6 @@ export async function serve(root) {
     }
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  const url = `http://127.0.0.1:${server.address().port}${prefix}`;
+  return { url, host, close: () => { server.closeAllConnections(); server.close(); } };
 }

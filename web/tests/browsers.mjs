@@ -1,0 +1,145 @@
+// What the page's browser tests share: the browsers (Debian's Chromium and
+// Firefox ESR, headless), a page opened and watched, and the keys typed at
+// it. SITE (default build-wasm/web) is the built page, PROGRAM (default
+// build/wertetabelle) the Linux program.
+
+import assert from 'node:assert/strict';
+import { after, before, describe } from 'node:test';
+import { existsSync, readFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+export const top = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const site = resolve(process.env.SITE ?? join(top, 'build-wasm/web'));
+export const program = resolve(process.env.PROGRAM ?? join(top, 'build/wertetabelle'));
+export const bound = 30000;  // ms for any one wait: a page that hangs fails, never blocks the run
+
+export function checkBuilt() {
+  assert.ok(existsSync(join(site, 'index.html')), `no page at ${site}: cmake --build build-wasm --target web`);
+  assert.ok(existsSync(program), `no Linux program at ${program}`);
+}
+
+// The program's texts, from tests/texts.txt (printf formats: \n, \t).
+export const texts = Object.fromEntries(readFileSync(join(top, 'tests/texts.txt'), 'utf8').split('\n')
+  .filter((line) => line && !line.startsWith('#'))
+  .map((line) => line.split('\t'))
+  .map(([name, format]) => [name, format.replace(/\\n/g, '\n').replace(/\\t/g, '\t')]));
+export const ask = texts.prompt.trim();
+export const repeat = texts.question.trim();
+export const goodbye = texts.goodbye;
+
+const root = process.getuid?.() === 0;
+export const browsers = [
+  { name: 'chromium', modes: ['jspi', 'asyncify'],
+    launch: () => puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true,
+      args: root ? ['--no-sandbox'] : [] }) },
+  { name: 'firefox', modes: ['jspi'],
+    launch: () => puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true }) },
+];
+
+export const keyBytes = { Enter: '\r', Backspace: '\x7f', 'Control+D': '\x04', 'Control+U': '\x15', 'Control+C': '\x03' };
+
+export function lines(text) {
+  return text.split('\n').map((line) => line.trimEnd()).join('\n').trimEnd();
+}
+
+export function countOf(text, part) {
+  return text.split(part).length - 1;
+}
+
+// A new page at `url` (the site's, with `?mode=`), once the program waits for
+// its first key; with `withoutJspi` in a browser that lacks JavaScript
+// Promise Integration, with `running` false without waiting for the
+// program, and with `viewport` ({ width, height, isMobile, hasTouch }).
+export async function open(browser, url, { withoutJspi = false, running = true, viewport = null } = {}) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(bound);
+  if (viewport) await page.setViewport(viewport);
+  if (withoutJspi) {
+    await page.evaluateOnNewDocument(() => {
+      delete WebAssembly.Suspending;
+      delete WebAssembly.promising;
+    });
+  }
+  await page.evaluateOnNewDocument(() => {
+    // The terminal's whole text, a line a row.
+    window.terminalText = () => {
+      const buffer = window.terminal.buffer.active;
+      const all = [];
+      for (let i = 0; i < buffer.length; i++) all.push(buffer.getLine(i).translateToString(true));
+      return all.join('\n');
+    };
+    // The longest time the page's event loop went without running a task.
+    window.longestPause = 0;
+    let last = performance.now();
+    const tick = () => {
+      const now = performance.now();
+      window.longestPause = Math.max(window.longestPause, now - last);
+      last = now;
+      setTimeout(tick, 10);
+    };
+    tick();
+    // What the page's Content-Security-Policy blocked.
+    window.blocked = [];
+    document.addEventListener('securitypolicyviolation',
+      (event) => window.blocked.push(`${event.effectiveDirective} ${event.blockedURI}`));
+  });
+  await page.goto(url);
+  if (running) await waitUntilReading(page);
+  return page;
+}
+
+export const terminalText = (page) => page.evaluate(() => window.terminalText());
+export const statusText = (page) => page.$eval('#status', (element) => element.textContent);
+export const ended = /Status (\d+)/;
+
+export const waitUntilReading = (page) =>
+  page.waitForFunction(() => document.querySelector('#status').dataset.state === 'reading');
+
+export const waitUntilEnded = (page, exitStatus) =>
+  page.waitForFunction((text) => document.querySelector('#status').dataset.state === 'ended' &&
+    document.querySelector('#status').textContent.includes(text), {}, `Status ${exitStatus}`);
+
+export async function waitForText(page, part, times = 1) {
+  await page.waitForFunction((text, count) => window.terminalText().split(text).length - 1 >= count, {}, part, times);
+}
+
+// Types a line and its Enter.
+export async function enter(page, line) {
+  await press(page, line);
+  await press(page, 'Enter');
+}
+
+export async function press(page, key, options = {}) {
+  if (typeof key === 'object') await page.evaluate((text) => window.terminal.paste(text), key.paste);
+  else if (key.startsWith('Control+')) {
+    await page.keyboard.down('Control');
+    await page.keyboard.press(`Key${key.slice(-1)}`, options);
+    await page.keyboard.up('Control');
+  } else if (key in keyBytes) await page.keyboard.press(key);
+  else await page.keyboard.type(key);
+}
+
+// The same describe for each browser and mode it runs, with the browser
+// launched for it: body(kind, mode, () => browser).
+export function eachBrowser(title, body, { modes = null } = {}) {
+  for (const kind of browsers) {
+    for (const mode of modes ?? kind.modes) {
+      if (!kind.modes.includes(mode)) continue;
+      describeWith(`${kind.name}, ${mode}: ${title}`, kind, mode, body);
+    }
+  }
+}
+
+function describeWith(title, kind, mode, body) {
+  describe(title, () => {
+    let browser = null;
+    before(async () => {
+      checkBuilt();
+      browser = await kind.launch();
+    });
+    after(() => browser?.close());
+    body(kind, mode, () => browser);
+  });
+}
