@@ -51,6 +51,9 @@ Terminal.strings.tooMuchOutput = 'Zu viel Ausgabe zum Vorlesen: lesen Sie die Ze
 const terminal = new Terminal({
   convertEol: true,
   scrollback: 10000,
+  // The question waits on the cursor's line: it wraps, as every line does,
+  // when the terminal gets narrower.
+  reflowCursorLine: true,
   screenReaderMode: true,
   fontFamily: 'ui-monospace, "DejaVu Sans Mono", monospace',
   fontSize: 15,

@@ -70,6 +70,17 @@ export async function open(browser, url, { withoutJspi = false, running = true, 
       for (let i = 0; i < buffer.length; i++) all.push(buffer.getLine(i).translateToString(true));
       return all.join('\n');
     };
+    // The same with each wrapped line whole again, to look for a text in.
+    window.unwrappedText = () => {
+      const buffer = window.terminal.buffer.active;
+      let all = '';
+      for (let i = 0; i < buffer.length; i++) {
+        const line = buffer.getLine(i);
+        const wrapsOn = buffer.getLine(i + 1)?.isWrapped ?? false;
+        all += (i > 0 && !line.isWrapped ? '\n' : '') + line.translateToString(!wrapsOn);
+      }
+      return all;
+    };
     // The longest time the page's event loop went without running a task.
     window.longestPause = 0;
     let last = performance.now();
@@ -102,7 +113,7 @@ export const waitUntilEnded = (page, exitStatus) =>
     document.querySelector('#status').textContent.includes(text), {}, `Status ${exitStatus}`);
 
 export async function waitForText(page, part, times = 1) {
-  await page.waitForFunction((text, count) => window.terminalText().split(text).length - 1 >= count, {}, part, times);
+  await page.waitForFunction((text, count) => window.unwrappedText().split(text).length - 1 >= count, {}, part, times);
 }
 
 // Types a line and its Enter.

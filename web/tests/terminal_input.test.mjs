@@ -1,0 +1,112 @@
+// What a person gives the terminal besides the keys it reads, in real
+// browsers: Ctrl+V pastes, Ctrl+C copies a selection and leaves the
+// program running, text without key events is typed, a swipe scrolls.
+
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  ask, eachBrowser, ended, enter, goodbye, open, press, repeat, site, statusText, terminalText, waitForText,
+  waitUntilEnded, waitUntilReading,
+} from './browsers.mjs';
+import { serve } from './serve.mjs';
+
+let server = null;
+before(async () => {
+  server = await serve(site);
+});
+after(() => server?.close());
+
+const phone = { width: 375, height: 667, isMobile: true, hasTouch: true };
+
+eachBrowser('input besides the keys', (kind, mode, browser) => {
+  const url = () => `${server.url}?mode=${mode}`;
+  const chromium = kind.name === 'chromium';
+  // Chromium's key events carry the editing command that the key would
+  // have in a text field; Firefox's run it as a user's would.
+  const commands = (name) => (chromium ? { commands: [name] } : {});
+
+  before(async () => {
+    if (chromium) {
+      await browser().defaultBrowserContext()
+        .overridePermissions(server.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    }
+  });
+
+  test('Ctrl+V pastes the clipboard as typed text', async () => {
+    const page = await open(browser(), url());
+    await page.evaluate(() => navigator.clipboard.writeText('4\nn\n'));
+    await press(page, 'Control+V', commands('paste'));
+    await waitForText(page, goodbye);
+    const text = await terminalText(page);
+    assert.ok(text.includes('Zahl n = 4 : 24'), text);
+    assert.ok(!text.includes('^V'), text);
+    await page.close();
+  });
+
+  test('Ctrl+C over a selection copies it, and the program goes on; without one it interrupts', async () => {
+    const page = await open(browser(), url());
+    await enter(page, '3');
+    await waitForText(page, repeat);
+    await waitUntilReading(page);
+    const row = await page.evaluate(() => {
+      const buffer = window.terminal.buffer.active;
+      for (let i = 0; i < buffer.length; i++) {
+        if (buffer.getLine(i).translateToString(true).includes('Zahl n = 3 : 8')) return i;
+      }
+      return -1;
+    });
+    await page.evaluate((line) => window.terminal.selectLines(line, line), row);
+    await press(page, 'Control+C', commands('copy'));
+    assert.equal((await page.evaluate(() => navigator.clipboard.readText())).trim(), 'Zahl n = 3 : 8');
+    assert.ok(!(await terminalText(page)).includes('^C'));
+    assert.doesNotMatch(await statusText(page), ended);
+    await enter(page, 'n');
+    await waitForText(page, goodbye);
+    await page.evaluate(() => window.terminal.clearSelection());
+    await press(page, 'Control+C', commands('copy'));
+    await waitUntilEnded(page, 130);
+    assert.ok((await terminalText(page)).includes('^C'));
+    await page.close();
+  });
+
+  test('text that comes without key events (dictation, an input method) is typed', async () => {
+    const page = await open(browser(), url());
+    if (chromium) await page.keyboard.sendCharacter('12');
+    else {
+      // Firefox's driver sends a single character only: the event that
+      // dictation fires, as the browser would.
+      await page.$eval('.xterm-helper-textarea', (element) => {
+        element.value += '12';
+        element.dispatchEvent(new InputEvent('input', { data: '12', inputType: 'insertText', bubbles: true }));
+      });
+    }
+    await page.waitForFunction(() => window.unwrappedText().trimEnd().endsWith('12'));
+    await press(page, 'Enter');
+    await waitForText(page, repeat);
+    const text = await terminalText(page);
+    assert.ok(text.includes('Zahl n = 12 : 479001600'), text);
+    assert.ok(!text.includes('Zahl n = 1212'), text);
+    await page.close();
+  });
+
+  test('a swipe over the terminal scrolls its lines, not the page', async () => {
+    const page = await open(browser(), url(), { viewport: phone });
+    await enter(page, '40');
+    await waitForText(page, repeat);
+    const where = () => page.evaluate(() => [window.terminal.buffer.active.viewportY, window.scrollY]);
+    const [bottom] = await where();
+    assert.ok(bottom > 40, `only ${bottom} lines above the screen`);
+    const box = await page.$eval('#terminal', (element) => {
+      const rect = element.getBoundingClientRect();
+      return { x: rect.x + rect.width / 2, top: rect.top + 20, bottom: rect.bottom - 20 };
+    });
+    // The finger down the terminal: back to earlier lines.
+    await page.touchscreen.touchStart(box.x, box.top);
+    for (let step = 1; step <= 10; step++) await page.touchscreen.touchMove(box.x, box.top + (box.bottom - box.top) * step / 10);
+    await page.touchscreen.touchEnd();
+    const [up, pageScroll] = await where();
+    assert.ok(up < bottom - 5, `the terminal stayed at line ${up} of ${bottom}`);
+    assert.equal(pageScroll, 0);
+    await page.close();
+  });
+}, { modes: ['jspi'] });
