@@ -35,7 +35,8 @@ export function forwardTextWithoutKeys(terminal) {
 }
 
 // A swipe over the terminal scrolls its lines, a line for each row's
-// height the finger moves; the page stays (touch-action: none in page.css).
+// height the finger moves. The page itself neither scrolls nor reloads
+// at such a swipe: page.css gives the terminal touch-action: none.
 export function scrollBySwipe(terminal, element) {
   let lastY = null;
   let moved = 0;  // pixels moved and not yet scrolled
@@ -45,7 +46,6 @@ export function scrollBySwipe(terminal, element) {
   }, { passive: true });
   element.addEventListener('touchmove', (event) => {
     if (lastY === null || event.touches.length !== 1) return;
-    event.preventDefault();
     const y = event.touches[0].clientY;
     moved += lastY - y;
     lastY = y;
@@ -56,7 +56,7 @@ export function scrollBySwipe(terminal, element) {
       terminal.scrollLines(lines);
       moved -= lines * rowHeight;
     }
-  }, { passive: false });
+  }, { passive: true });
   const end = () => {
     lastY = null;
   };

@@ -2,7 +2,9 @@
 // as any static host serves it; on a free port of 127.0.0.1, under `prefix`.
 // `host` changes what it serves while it runs, as a host set up wrong or
 // gone would: `types` (by extension), `missing` files, other `bodies`
-// (by path in the site), or no answer at all (`offline`).
+// (by path in the site), no answer at all (`offline`), an error for every
+// request (`failing`: a status, as a proxy gives when the network is gone),
+// or no answer for a long time (`hanging`).
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
@@ -18,10 +20,16 @@ const types = {
 };
 
 export async function serve(root, { prefix = '/' } = {}) {
-  const host = { types: {}, missing: new Set(), bodies: {}, offline: false };
+  const host = { types: {}, missing: new Set(), bodies: {}, offline: false, failing: 0, hanging: false };
   const server = createServer(async (request, response) => {
     if (host.offline) {
       request.socket.destroy();
+      return;
+    }
+    if (host.hanging) return;
+    if (host.failing) {
+      response.writeHead(host.failing);
+      response.end();
       return;
     }
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://page/').pathname));

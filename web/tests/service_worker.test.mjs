@@ -33,6 +33,12 @@ eachBrowser('offline and installable', (kind, mode, browser) => {
       await waitUntilReading(page);
       await enter(page, '3');
       await waitForText(page, repeat);
+      // A school's proxy that answers for the network that is gone.
+      server.host.offline = false;
+      server.host.failing = 503;
+      await page.reload();
+      await waitUntilReading(page);
+      server.host.failing = 0;
       // A new release on the host: shown at the next visit, and kept.
       server.host.offline = false;
       const index = readFileSync(join(site, 'index.html'), 'utf8');
@@ -51,6 +57,24 @@ eachBrowser('offline and installable', (kind, mode, browser) => {
       server.host.bodies['service-worker.js'] = worker.replace(release, 'wertetabelle-9.9.9');
       await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
       await page.waitForFunction(async () => (await caches.keys()).join() === 'wertetabelle-9.9.9');
+    } finally {
+      await page.close();
+      server.close();
+    }
+  });
+
+  test('a network that does not answer: the kept copy does, after a few seconds', async () => {
+    const server = await serve(site, { prefix });
+    const page = await open(browser(), `${server.url}?mode=${mode}`);
+    try {
+      await kept(page);
+      server.host.hanging = true;
+      const start = Date.now();
+      await page.reload();
+      await waitUntilReading(page);
+      console.log(`${kind.name}: a page whose network hangs ran after ${Date.now() - start} ms`);
+      await enter(page, '1');
+      await waitForText(page, repeat);
     } finally {
       await page.close();
       server.close();

@@ -107,6 +107,9 @@ eachBrowser('input besides the keys', (kind, mode, browser) => {
     const [up, pageScroll] = await where();
     assert.ok(up < bottom - 5, `the terminal stayed at line ${up} of ${bottom}`);
     assert.equal(pageScroll, 0);
+    // The swipe is the terminal's alone: a phone's browser neither pans nor
+    // reloads the page for it (pull to refresh, which no headless browser does).
+    assert.equal(await page.$eval('#terminal', (element) => getComputedStyle(element).touchAction), 'none');
     await page.close();
   });
 }, { modes: ['jspi'] });
