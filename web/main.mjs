@@ -23,11 +23,9 @@ const restartButton = document.getElementById('again');
 const terminalElement = document.getElementById('terminal');
 
 // The terminal takes in at most this much ahead of what it has shown: the
-// program waits meanwhile, so that the largest count runs in bounded memory.
+// program waits meanwhile, so that the largest count runs in bounded memory,
+// and the page handles keys and draws while it waits.
 const aheadLimit = 1 << 20;
-// After a write, once the program has run this long (ms) since it last let
-// the page handle keys and draw, it lets it again.
-const turnLength = 20;
 // The terminal parses each write whole before it draws or lets a key in, so
 // a program's large write goes to it in pieces of this size: no task of the
 // page then takes long.
@@ -78,16 +76,6 @@ new ResizeObserver(() => {
   });
 }).observe(terminalElement);
 
-// A task of its own, sooner than setTimeout's: lets keys and drawing in.
-const channel = new MessageChannel();
-const turns = [];
-channel.port1.onmessage = () => turns.shift()();
-const nextTurn = () =>
-  new Promise((resolve) => {
-    turns.push(resolve);
-    channel.port2.postMessage(0);
-  });
-
 const mode = chooseMode(new URLSearchParams(location.search).get('mode'));
 status.dataset.mode = mode;
 modeWord.textContent = mode;
@@ -104,12 +92,12 @@ function start(module) {
   stopButton.hidden = false;
   let ahead = 0;
   let drained = null;
-  let lastTurn = performance.now();
   let interrupted = false;
   let said = '';  // the end of the output, to know the farewell
 
+  // Keys come only while the program waits, in a read or for the terminal:
+  // it meets an interrupt where that wait ends.
   const stopIfInterrupted = () => {
-    lastTurn = performance.now();
     if (interrupted) throw exitWith(interruptStatus);
   };
   const wake = () => {
@@ -130,7 +118,6 @@ function start(module) {
   run = { discipline, ended: false };
 
   const read = (size) => {
-    if (interrupted) throw exitWith(interruptStatus);
     const chunk = discipline.read(size);
     if (!(chunk instanceof Promise)) return chunk;
     setStatus('reading', said.endsWith(farewell) ? words.lastKey : words.answer);
@@ -141,7 +128,6 @@ function start(module) {
     });
   };
   const write = (bytes) => {
-    if (interrupted) throw exitWith(interruptStatus);
     said = (said + String.fromCharCode(...bytes.subarray(-farewell.length))).slice(-farewell.length);
     ahead += bytes.length;
     for (let at = 0; at < bytes.length; at += pieceSize) {
@@ -156,7 +142,6 @@ function start(module) {
         drained = resolve;
       }).then(stopIfInterrupted);
     }
-    if (performance.now() - lastTurn > turnLength) return nextTurn().then(stopIfInterrupted);
     return undefined;
   };
 

@@ -13,7 +13,8 @@ import puppeteer from 'puppeteer-core';
 export const top = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const site = resolve(process.env.SITE ?? join(top, 'build-wasm/web'));
 export const program = resolve(process.env.PROGRAM ?? join(top, 'build/wertetabelle'));
-export const bound = 30000;  // ms for any one wait: a page that hangs fails, never blocks the run
+// ms for any one wait: a page that hangs fails, never blocks the run.
+export const bound = Number(process.env.WAIT_MS ?? 30000);
 
 export function checkBuilt() {
   assert.ok(existsSync(join(site, 'index.html')), `no page at ${site}: cmake --build build-wasm --target web`);

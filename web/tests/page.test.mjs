@@ -283,7 +283,8 @@ eachBrowser('the page', (kind, mode, browser) => {
     await waitUntilEnded(page, 130);
     console.log(`${kind.name} ${mode}: Ctrl-C to the end ${Date.now() - start} ms, JS heap ${(heap / 2 ** 20).toFixed(0)} MiB`);
     assert.ok(heap < 256 * 2 ** 20, `the page took ${heap} bytes`);
-    assert.ok((await terminalText(page)).includes('^C'));
+    // Nothing after it: the program's next write after the key ends it.
+    assert.ok(lines(await terminalText(page)).endsWith('^C'), lines(await terminalText(page)).slice(-200));
     const pause = await page.evaluate(() => window.longestPause);
     console.log(`${kind.name} ${mode}: the largest count: longest pause of the event loop ${pause.toFixed(0)} ms`);
     await page.close();

@@ -105,7 +105,11 @@ eachBrowser('input besides the keys', (kind, mode, browser) => {
     for (let step = 1; step <= 10; step++) await page.touchscreen.touchMove(box.x, box.top + (box.bottom - box.top) * step / 10);
     await page.touchscreen.touchEnd();
     const [up, pageScroll] = await where();
-    assert.ok(up < bottom - 5, `the terminal stayed at line ${up} of ${bottom}`);
+    const rowHeight = await page.evaluate(() =>
+      window.terminal.element.querySelector('.xterm-screen').getBoundingClientRect().height / window.terminal.rows);
+    // A line for each row's height the finger moved.
+    const expected = Math.trunc((box.bottom - box.top) / rowHeight);
+    assert.ok(Math.abs(bottom - up - expected) <= 1, `${bottom - up} lines scrolled for ${expected} rows' height`);
     assert.equal(pageScroll, 0);
     // The swipe is the terminal's alone: a phone's browser neither pans nor
     // reloads the page for it (pull to refresh, which no headless browser does).
