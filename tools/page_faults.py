@@ -69,7 +69,10 @@ def verdict(fault, site):
     with open(path, "w", encoding="utf-8") as file:
         file.write(original.replace(fault["before"], fault["after"]))
     try:
-        env = dict(os.environ, SITE=site, WAIT_MS="10000")
+        # The browsers' profiles go to a folder of the run's, and with it
+        # even where a run is stopped before it closes them.
+        env = dict(os.environ, SITE=site, WAIT_MS="10000", TMPDIR=os.path.join(site + "-tmp"))
+        os.makedirs(env["TMPDIR"], exist_ok=True)
         process = subprocess.Popen(["node", "--test", "--test-reporter=tap", *test_files(fault)], cwd=ROOT, env=env,
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, start_new_session=True)
         timer = threading.Timer(RUN_SECONDS, lambda: os.killpg(process.pid, signal.SIGKILL))
@@ -85,6 +88,10 @@ def verdict(fault, site):
         except ProcessLookupError:
             pass
         process.wait()
+        # Puppeteer starts each browser in a process group of its own: what
+        # is left of them is found by the folder their profiles are in.
+        subprocess.run(["pkill", "-KILL", "-f", env["TMPDIR"]], check=False)
+        shutil.rmtree(env["TMPDIR"], ignore_errors=True)
         if failed is None and process.returncode not in (0, -signal.SIGKILL):
             failed = f"status {process.returncode}"
         return failed is not None, failed

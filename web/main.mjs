@@ -31,7 +31,8 @@ const aheadLimit = 1 << 20;
 // page then takes long.
 const pieceSize = 2048;
 const interruptStatus = 130;  // as for a program ended by SIGINT
-// The program's last words before its final wait for a key.
+// The program's last words before its final wait for a key (src/dialogue.h;
+// the page's tests take them from tests/texts.txt and see that this holds).
 const farewell = 'Und tschuess ...';
 
 const words = {

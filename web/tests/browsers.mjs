@@ -9,6 +9,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { serve } from './serve.mjs';
 
 export const top = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const site = resolve(process.env.SITE ?? join(top, 'build-wasm/web'));
@@ -38,6 +39,20 @@ export const browsers = [
   { name: 'firefox', modes: ['jspi'],
     launch: () => puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true }) },
 ];
+
+// A phone's screen, held upright.
+export const phone = { width: 375, height: 667, isMobile: true, hasTouch: true };
+
+// The built site on a server of the test file's own, for the whole file:
+// the server once it runs.
+export function servedSite(options) {
+  let server = null;
+  before(async () => {
+    server = await serve(site, options);
+  });
+  after(() => server?.close());
+  return () => server;
+}
 
 export const keyBytes = { Enter: '\r', Backspace: '\x7f', 'Control+D': '\x04', 'Control+U': '\x15', 'Control+C': '\x03' };
 

@@ -2,21 +2,15 @@
 // browsers: the status and its buttons in view, "Abbrechen" by touch, the
 // terminal fitted to its box whenever the box changes.
 
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  eachBrowser, enter, goodbye, open, press, repeat, site, terminalText, waitForText, waitUntilEnded,
+  eachBrowser, enter, goodbye, open, press, repeat, terminalText, waitForText, waitUntilEnded,
   waitUntilReading,
+  phone, servedSite,
 } from './browsers.mjs';
-import { serve } from './serve.mjs';
 
-let server = null;
-before(async () => {
-  server = await serve(site);
-});
-after(() => server?.close());
-
-const phone = { width: 375, height: 667, isMobile: true, hasTouch: true };
+const served = servedSite();
 
 // Whether the element is shown whole within the window as it stands.
 const inView = (page, selector) => page.$eval(selector, (element) => {
@@ -45,7 +39,7 @@ const fitted = (page) => page.evaluate(() => {
 });
 
 eachBrowser('the layout', (kind, mode, browser) => {
-  const url = () => `${server.url}?mode=${mode}`;
+  const url = () => `${served().url}?mode=${mode}`;
 
   test('on a phone the status and "Neu starten" are in view at the end, "Abbrechen" while it runs', async () => {
     const page = await open(browser(), url(), { viewport: phone });

@@ -7,18 +7,16 @@
 // usage: node --test web/tests/   (after cmake --build build-wasm --target web)
 // SCREENSHOT names where the page with a table on it is saved (default: not saved).
 
-import { test } from 'node:test';
+import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before } from 'node:test';
 import {
-  ask, countOf, eachBrowser, ended, enter, goodbye, keyBytes, lines, open, press, program, repeat, site,
-  statusText, terminalText, waitForText, waitUntilEnded, waitUntilReading, bound,
+  ask, countOf, eachBrowser, ended, enter, goodbye, keyBytes, lines, open, press, program, repeat,
+  servedSite, statusText, terminalText, waitForText, waitUntilEnded, waitUntilReading, bound,
 } from './browsers.mjs';
-import { serve } from './serve.mjs';
 
 // Each dialogue: waits ([text, how many times it must be in the terminal])
 // and keys (key names as puppeteer gives them, or text), in turn. `end` is
@@ -101,11 +99,7 @@ function native(dialogue, columns, rows) {
   }
 }
 
-let server = null;
-before(async () => {
-  server = await serve(site);
-});
-after(() => server?.close());
+const served = servedSite();
 
 const words = {
   answer: 'Das Programm wartet auf Ihre Antwort',
@@ -116,7 +110,7 @@ const words = {
 };
 
 eachBrowser('the page', (kind, mode, browser) => {
-  const url = () => `${server.url}?mode=${mode}`;
+  const url = () => `${served().url}?mode=${mode}`;
   const chromium = kind.name === 'chromium';
 
   test('the page names its mode, in the status and in its data-mode', async () => {
@@ -293,12 +287,12 @@ eachBrowser('the page', (kind, mode, browser) => {
 
 eachBrowser('without JavaScript Promise Integration', (kind, mode, browser) => {
   test('a browser without it gets asyncify, and ?mode=jspi says it cannot', async () => {
-    const page = await open(browser(), server.url, { withoutJspi: true });
+    const page = await open(browser(), served().url, { withoutJspi: true });
     assert.equal(await page.$eval('#status', (element) => element.dataset.mode), 'asyncify');
     await enter(page, '1');
     await waitForText(page, repeat, 1);
     await page.close();
-    const forced = await open(browser(), `${server.url}?mode=jspi`, { withoutJspi: true, running: false });
+    const forced = await open(browser(), `${served().url}?mode=jspi`, { withoutJspi: true, running: false });
     await forced.waitForFunction(() => document.querySelector('#status').dataset.state === 'error');
     assert.match(await statusText(forced), /keine JavaScript Promise Integration.*jspi$/);
     await forced.close();

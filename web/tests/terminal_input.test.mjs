@@ -2,24 +2,18 @@
 // browsers: Ctrl+V pastes, Ctrl+C copies a selection and leaves the
 // program running, text without key events is typed, a swipe scrolls.
 
-import { after, before, test } from 'node:test';
+import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  ask, eachBrowser, ended, enter, goodbye, open, press, repeat, site, statusText, terminalText, waitForText,
+  ask, eachBrowser, ended, enter, goodbye, open, press, repeat, statusText, terminalText, waitForText,
   waitUntilEnded, waitUntilReading,
+  phone, servedSite,
 } from './browsers.mjs';
-import { serve } from './serve.mjs';
 
-let server = null;
-before(async () => {
-  server = await serve(site);
-});
-after(() => server?.close());
-
-const phone = { width: 375, height: 667, isMobile: true, hasTouch: true };
+const served = servedSite();
 
 eachBrowser('input besides the keys', (kind, mode, browser) => {
-  const url = () => `${server.url}?mode=${mode}`;
+  const url = () => `${served().url}?mode=${mode}`;
   const chromium = kind.name === 'chromium';
   // Chromium's key events carry the editing command that the key would
   // have in a text field; Firefox's run it as a user's would.
@@ -28,7 +22,7 @@ eachBrowser('input besides the keys', (kind, mode, browser) => {
   before(async () => {
     if (chromium) {
       await browser().defaultBrowserContext()
-        .overridePermissions(server.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+        .overridePermissions(served().url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
     }
   });
 
