@@ -54,7 +54,11 @@ const dialogues = [
 // tmux servers of the tests' own, with their sockets in a folder that goes
 // with the run.
 const sockets = mkdtempSync(join(tmpdir(), 'wertetabelle-web-test-'));
-after(() => rmSync(sockets, { recursive: true, force: true }));
+after(() => {
+  const left = spawnSync('pgrep', ['-f', sockets], { encoding: 'utf8' }).stdout.trim();
+  rmSync(sockets, { recursive: true, force: true });
+  assert.equal(left, '', 'tmux servers of the tests still run');
+});
 
 // The same keys to the Linux program in tmux, each step once the pane shows
 // the text it waits for; the pane's whole text and the exit status.
@@ -158,6 +162,7 @@ eachBrowser('the page', (kind, mode, browser) => {
     assert.ok((await state())[1].startsWith(words.answer), (await state())[1]);
     assert.equal(await page.$eval('.xterm-helper-textarea', (element) => element.getAttribute('aria-label')),
       'Eingabe für das Programm');
+    assert.match(await page.evaluate(() => window.terminal.constructor.strings.tooMuchOutput), /^Zu viel Ausgabe/);
     await enter(page, '3');
     await waitForText(page, repeat);
     await waitUntilReading(page);
