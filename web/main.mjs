@@ -91,6 +91,7 @@ function start(module) {
   terminal.reset();
   restartButton.hidden = true;
   stopButton.hidden = false;
+  stopButton.disabled = false;
   let ahead = 0;
   let drained = null;
   let interrupted = false;

@@ -7,8 +7,9 @@ import assert from 'node:assert/strict';
 import {
   eachBrowser, enter, goodbye, open, press, repeat, terminalText, waitForText, waitUntilEnded,
   waitUntilReading,
-  phone, servedSite,
+  phone, servedSite, site,
 } from './browsers.mjs';
+import { serve } from './serve.mjs';
 
 const served = servedSite();
 
@@ -44,7 +45,8 @@ eachBrowser('the layout', (kind, mode, browser) => {
   test('on a phone the status and "Neu starten" are in view at the end, "Abbrechen" while it runs', async () => {
     const page = await open(browser(), url(), { viewport: phone });
     assert.ok(await inView(page, '#stop'));
-    assert.ok((await fitted(page)).fits);
+    const start = await fitted(page);
+    assert.ok(start.fits);
     await enter(page, '40');
     await waitForText(page, repeat);
     await enter(page, 'n');
@@ -56,11 +58,44 @@ eachBrowser('the layout', (kind, mode, browser) => {
     assert.equal(await page.evaluate(() => window.scrollY), 0);
     assert.ok(await inView(page, '#status'), 'the status is out of view');
     assert.ok(await inView(page, '#again'), '"Neu starten" is out of view');
+    // The status's words changed, the terminal's rows did not.
+    assert.equal((await fitted(page)).rows, start.rows);
     assert.equal(await page.$eval('#stop', (element) => element.hidden), true);
     await page.tap('#again');
     await waitUntilReading(page);
     assert.ok(await inView(page, '#stop'));
     await page.close();
+  });
+
+  test('the terminal keeps its box from the page\'s load to the program\'s end', async () => {
+    // A site of its own, which no service worker answers for.
+    const server = await serve(site);
+    const page = await browser().newPage();
+    await page.setViewport(phone);
+    // The module held back: the page as it stands while it loads.
+    let module = null;
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      if (request.url().endsWith('.wasm')) module = request;
+      else request.continue();
+    });
+    await page.goto(`${server.url}?mode=${mode}`);
+    await page.waitForFunction(() => document.querySelector('#status').dataset.state === 'loading');
+    const box = () => page.$eval('#terminal', (element) => element.getBoundingClientRect().height);
+    const loading = await box();
+    while (module === null) await new Promise((resolve) => setTimeout(resolve, 20));
+    await module.continue();
+    await waitUntilReading(page);
+    assert.equal(await box(), loading);
+    await enter(page, '1');
+    await enter(page, 'n');
+    await page.waitForFunction(() => document.querySelector('#status').textContent.includes('verabschiedet'));
+    assert.equal(await box(), loading);
+    await press(page, 'Enter');
+    await waitUntilEnded(page, 0);
+    assert.equal(await box(), loading);
+    await page.close();
+    server.close();
   });
 
   test('"Abbrechen", tapped during the largest count, ends the program as Ctrl-C does', async () => {
