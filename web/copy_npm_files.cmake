@@ -1,15 +1,8 @@
-# Copies FILES (paths under MODULES, each with :NAME for another name) to
-# SITE; says what to run where `npm ci --prefix web` has not brought them.
-foreach(file IN LISTS FILES)
-  string(REPLACE ":" ";" parts ${file})
-  list(GET parts 0 path)
-  get_filename_component(name ${path} NAME)
-  list(LENGTH parts count)
-  if(count EQUAL 2)
-    list(GET parts 1 name)
+# Copies FILES (paths under MODULES) to SITE under NAMES, one for each;
+# says what to run where `npm ci --prefix web` has not brought them.
+foreach(file name IN ZIP_LISTS FILES NAMES)
+  if(NOT EXISTS ${MODULES}/${file})
+    message(FATAL_ERROR "The page needs ${MODULES}/${file}: run npm ci --prefix web, then build again")
   endif()
-  if(NOT EXISTS ${MODULES}/${path})
-    message(FATAL_ERROR "The page needs ${MODULES}/${path}: run npm ci --prefix web, then build again")
-  endif()
-  configure_file(${MODULES}/${path} ${SITE}/${name} COPYONLY)
+  configure_file(${MODULES}/${file} ${SITE}/${name} COPYONLY)
 endforeach()

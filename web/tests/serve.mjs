@@ -34,7 +34,8 @@ export async function serve(root, { prefix = '/' } = {}) {
     }
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://page/').pathname));
     const file = path.startsWith(prefix) ? (path.slice(prefix.length) || 'index.html') : null;
-    const type = host.types[extname(file ?? '')] ?? types[extname(file ?? '')] ?? 'application/octet-stream';
+    const extension = extname(file ?? '');
+    const type = host.types[extension] ?? types[extension] ?? 'application/octet-stream';
     try {
       if (file === null || host.missing.has(file)) throw new Error('not here');
       const body = host.bodies[file] ?? await readFile(join(root, file.endsWith('/') ? file + 'index.html' : file));

@@ -5,7 +5,7 @@
 import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  ask, eachBrowser, ended, enter, goodbye, open, press, repeat, statusText, terminalText, waitForText,
+  eachBrowser, ended, enter, goodbye, open, press, repeat, statusText, terminalText, waitForText,
   waitUntilEnded, waitUntilReading,
   phone, servedSite,
 } from './browsers.mjs';
