@@ -67,6 +67,7 @@ else()
 endif()
 
 set(CPACK_PACKAGE_NAME wertetabelle)
+set(CPACK_PACKAGE_VERSION ${WERTETABELLE_VERSION})
 set(CPACK_PACKAGE_VENDOR "The wertetabelle authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "table of powers of two and factorials, in German")
 # Debian shows the description as it stands: lines of at most 80 columns.

@@ -10,7 +10,7 @@
 # SHA256SUMS over all of them into OUT_DIR.
 #
 # Refuses to start, naming the file, when the work tree is not clean or when
-# the top entry of a changelog names another version than CMakeLists.txt.
+# a copy of the version differs from CMakeLists.txt (tools/version.py).
 # Needs the compilers, C libraries and tools that .ci/run installs, and the
 # npm registry for xterm.js.
 set -euo pipefail
@@ -21,17 +21,8 @@ refuse() { echo "release.sh: $*; no release made" >&2; exit 1; }
 if [ -n "$(git -C "$top" status --porcelain)" ]; then
   refuse "the work tree is not clean: $(git -C "$top" status --porcelain | head -5 | tr '\n' ' ')"
 fi
-version=$(sed -n 's/^project(wertetabelle VERSION \([0-9][0-9.]*\) .*/\1/p' "$top/CMakeLists.txt")
-[ -n "$version" ] || refuse "CMakeLists.txt names no VERSION in its project() line"
-check_version() { # file, the version its top entry names
-  [ "$2" = "$version" ] || refuse "the top entry of $1 is for version ${2:-(none found)}, CMakeLists.txt says $version"
-}
-check_version CHANGELOG.md "$(sed -n 's/^## \([0-9][0-9.]*\) .*/\1/p' "$top/CHANGELOG.md" | head -1)"
-check_version packaging/debian/changelog "$(sed -n '1s/^wertetabelle (\([^)-]*\).*/\1/p' "$top/packaging/debian/changelog")"
-rpm_build_file=$top/packaging/rpm/wertetabelle.spec
-check_version "packaging/rpm/wertetabelle.spec's %changelog" \
-  "$(sed -n '/^%changelog/{n;s/.* - \([0-9][0-9.]*\)-[0-9]*$/\1/p}' "$rpm_build_file")"
-check_version "packaging/rpm/wertetabelle.spec's Version" "$(sed -n 's/^Version: *//p' "$rpm_build_file")"
+version=$(python3 "$top/tools/version.py")
+problems=$(python3 "$top/tools/version.py" --check) || refuse "$(sed -n 's/^FAILED: //p' <<<"$problems" | head -1)"
 
 commit_time=$(git -C "$top" log -1 --format=%ct)
 work=$(mktemp -d)

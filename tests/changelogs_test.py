@@ -6,11 +6,13 @@ usage: python3 tests/changelogs_test.py
 For every release in CHANGELOG.md, the Debian changelog (packaging/debian/
 changelog) and the RPM's (the %changelog of packaging/rpm/wertetabelle.spec)
 hold an entry for that version with the same items, in their own formats:
-the same words, without Markdown's backquotes, wrapped as each format wraps.
+the same words, without Markdown's backquotes, wrapped as each format wraps;
+and every copy of the version follows CMakeLists.txt (tools/version.py).
 """
 
 import os
 import re
+import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -59,7 +61,7 @@ def rpm_entries():
     changelog = read("packaging/rpm/wertetabelle.spec").split("\n%changelog\n", 1)[1]
     for block in re.split(r"^\* ", changelog, flags=re.M)[1:]:
         heading, _, body = block.partition("\n")
-        version = re.search(r" - (\d[\d.]*)-\d+$", heading).group(1)
+        version = re.search(r" - (\S+)-\d+$", heading).group(1)
         entries[version] = items(body.split("\n"), "- ", "  ")
     return entries
 
@@ -74,7 +76,9 @@ def main():
                 failed += 1
                 print("FAILED: %s, %s: %r\n  CHANGELOG.md: %r" % (name, version, entries.get(version), wanted))
         print("%s: %d of %d releases as in CHANGELOG.md" % (name, len(expected) - failed, len(expected)))
-    print("%d passed, %d failed" % (2 * len(expected) - failed, failed))
+    versions = subprocess.run([sys.executable, os.path.join(ROOT, "tools/version.py"), "--check"])
+    failed += versions.returncode != 0
+    print("%d passed, %d failed" % (2 * len(expected) + 1 - failed, failed))
     return 1 if failed else 0
 
 

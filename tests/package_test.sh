@@ -19,7 +19,7 @@ done
 # Every installed or packed copy writes what the program just built does,
 # whose bytes the end-to-end tests check.
 expected=$(printf '1\nn\n\n' | "$build/wertetabelle"; printf x)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+version=$(sed -n 's/^WERTETABELLE_VERSION:INTERNAL=//p' "$build/CMakeCache.txt")
 fail() { echo "FAILED: $*"; exit 1; }
 checked() { echo "checked: $*"; }
 

@@ -2,8 +2,8 @@
 # usage: tests/release_test.sh
 #
 # packaging/release.sh refuses to make a release, before it builds anything,
-# when the work tree is not clean or when the top entry of a changelog names
-# another version than CMakeLists.txt; it exits non-zero and names the file.
+# when the work tree is not clean or when a copy of the version differs from
+# CMakeLists.txt; it exits non-zero and names the file.
 # Each case runs in a clone of this checkout's commit, changed for the case.
 # Skips (status 77) outside a git checkout, as in the source archive.
 set -u
@@ -28,12 +28,12 @@ refuses() { # case, the file the message must name, command that changes the clo
   fi
 }
 
-bump='sed -i "s/^project(wertetabelle VERSION [0-9.]*/project(wertetabelle VERSION 9.9.9/" CMakeLists.txt'
+# Each case raises the version to a release of 9.9.9 and leaves one copy behind.
+bump='sed -i -e "s/^project(wertetabelle VERSION [0-9.]*/project(wertetabelle VERSION 9.9.9/" -e "s/^\(set(WERTETABELLE_VERSION \${PROJECT_VERSION}\)~dev/\1/" CMakeLists.txt'
 refuses "only CMakeLists.txt raised" CHANGELOG.md "$bump && git commit -qam bump"
-refuses "the Debian changelog left behind" packaging/debian/changelog \
-  "$bump && sed -i 's/^## [0-9.]* /## 9.9.9 /' CHANGELOG.md && git commit -qam bump"
-bump_changelogs="$bump && sed -i 's/^## [0-9.]* /## 9.9.9 /' CHANGELOG.md &&
-   sed -i '1s/^wertetabelle ([^)]*)/wertetabelle (9.9.9-1)/' packaging/debian/changelog"
+bump_changelog="$bump && sed -i '0,/^## /s/^## .*/## 9.9.9 (2027-01-02)/' CHANGELOG.md"
+refuses "the Debian changelog left behind" packaging/debian/changelog "$bump_changelog && git commit -qam bump"
+bump_changelogs="$bump_changelog && sed -i '1s/^wertetabelle ([^)]*)/wertetabelle (9.9.9-1)/' packaging/debian/changelog"
 refuses "the RPM changelog left behind" "wertetabelle.spec's %changelog" \
   "$bump_changelogs && sed -i 's/^Version: .*/Version: 9.9.9/' packaging/rpm/wertetabelle.spec && git commit -qam bump"
 refuses "the spec's version left behind" "wertetabelle.spec's Version" \

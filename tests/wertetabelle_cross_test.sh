@@ -406,11 +406,13 @@ held_open_case '1\nn\n'
 if [ -n "${mingw-}" ]; then
   # What Explorer and package managers read: the version resource and the
   # manifest, with this build's version.
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  version=$(sed -n 's/^WERTETABELLE_VERSION:INTERNAL=//p' "$build/CMakeCache.txt")
+  # The manifest's version is four numbers.
+  numbers=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
   resources=$("$mingw-windres" -i "$build/wertetabelle.exe" -O rc 2>&1)
   for value in "\"FileVersion\", \"$version\"" "\"ProductVersion\", \"$version\"" '"ProductName", "wertetabelle"' \
                '"OriginalFilename", "wertetabelle.exe"' '"LegalCopyright", "Copyright' '"FileDescription", "' \
-               "version=\"\"$version.0\"\"" '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a'; do
+               "version=\"\"$numbers.0\"\"" '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a'; do
     grep -qF -- "$value" <<<"$resources"
     result "the .exe's resources hold $value" $? "$(head -c 3000 <<<"$resources")"
   done
@@ -459,7 +461,7 @@ armhf_on_armv6() {
   rm -rf "$work/control" "$work/fake"
   dpkg-deb -e "$build"/wertetabelle_*_armhf.deb "$work/control"
   mkdir "$work/fake"
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  version=$(sed -n 's/^WERTETABELLE_VERSION:INTERNAL=//p' "$build/CMakeCache.txt")
   armel=$(awk '!/^#/ && $1 == "armel" { print $5 }' "$(dirname "$0")/../packaging/targets")
   for machine in armv6l armv5tel armv7l armv8l aarch64; do
     printf '#!/bin/sh\necho %s\n' "$machine" > "$work/fake/uname"
@@ -480,6 +482,13 @@ armhf_on_armv6() {
       esac
     done
   done
+  # A uname that fails: the install goes on, and says it could not look.
+  printf '#!/bin/sh\nexit 1\n' > "$work/fake/uname"
+  PATH="$work/fake:$PATH" sh "$work/control/preinst" install > "$work/out" 2> "$work/err"
+  status=$?
+  [ "$status" = 0 ] && [ ! -s "$work/out" ] && grep -q "uname -m names no processor" "$work/err"
+  result "the armhf package's preinst installs where uname fails, and says so" $? \
+    "exit status $status: $(cat "$work/out" "$work/err")"
 }
 
 check_static() { # path of a static program

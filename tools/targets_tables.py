@@ -5,15 +5,17 @@ usage: python3 tools/targets_tables.py [--check]
 
 Each table stands between a line "<!-- NAME: written by tools/targets_tables.py -->"
 and a line "<!-- end of NAME -->", and is written anew from packaging/targets
-(each build's line and the "for:" comment under it) and the version in
-CMakeLists.txt. With --check nothing is written: the exit status is 1 if a
+(each build's line and the "for:" comment under it) and the last release's
+version in CHANGELOG.md. With --check nothing is written: the exit status is 1 if a
 table differs from what would be written, and the differences are printed.
-Run it after adding a build or raising the version.
+Run it after adding a build or making a release.
 """
 
 import os
 import re
 import sys
+
+from version import released
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -37,7 +39,8 @@ def targets():
 
 
 def version():
-    return re.search(r"^project\(wertetabelle VERSION (\S+)", read("CMakeLists.txt"), re.M).group(1)
+    """The last release's, whose files the downloads name."""
+    return released()
 
 
 def program_file(t, v):

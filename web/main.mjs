@@ -198,7 +198,10 @@ async function main() {
     return;
   }
   // Kept for the times without network; the page works without it too.
-  navigator.serviceWorker?.register('service-worker.js').catch(() => {});
+  // A browser keeps a page only where it came over https or from this very
+  // machine: elsewhere the page says so, beside the keys, not in the status.
+  if (window.isSecureContext) navigator.serviceWorker?.register('service-worker.js').catch(() => {});
+  else document.getElementById('not-kept').hidden = false;
   setStatus('loading', 'Das Programm lädt …');
   const module = await loadModule();
   if (module === null) return;

@@ -34,8 +34,9 @@ export const goodbye = texts.goodbye;
 const root = process.getuid?.() === 0;
 export const browsers = [
   { name: 'chromium', modes: ['jspi', 'asyncify'],
+    // schulserver: a school's own server, reached over plain http.
     launch: () => puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true,
-      args: root ? ['--no-sandbox'] : [] }) },
+      args: ['--host-resolver-rules=MAP schulserver 127.0.0.1', ...(root ? ['--no-sandbox'] : [])] }) },
   { name: 'firefox', modes: ['jspi'],
     launch: () => puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true }) },
 ];
