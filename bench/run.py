@@ -56,7 +56,7 @@ round's speed swings with where the two land, for any writer, dd too,
 which is why these targets take many rounds and the median.
 """
 import os
-import platform
+import re
 import statistics
 import subprocess
 import sys
@@ -70,6 +70,25 @@ rounds = pipe_rounds = long_rounds = largest_rounds = 0
 work = None
 cpus = []
 pin = "none"
+
+
+def texts():
+    """The program's texts, from tests/texts.txt (printf formats), and its row's parts, from src/rows.h."""
+    with open(os.path.join(SOURCE, "tests", "texts.txt")) as f:
+        found = dict(line.rstrip("\n").split("\t", 1) for line in f if line.strip() and not line.startswith("#"))
+    with open(os.path.join(SOURCE, "src", "rows.h")) as f:
+        rows_h = f.read()
+    for part in ("row_start", "row_separator"):
+        found[part] = re.search(part + r' = "([^"]*)"', rows_h).group(1)
+    return {name: text.replace("\\n", "\n").replace("\\t", "\t").encode() for name, text in found.items()}
+
+
+TEXTS = texts()
+QUESTION, GOODBYE = TEXTS["question"], TEXTS["goodbye"]
+
+
+def row(index, value):
+    return TEXTS["row_start"] + str(index).encode() + TEXTS["row_separator"] + str(value).encode() + b"\n"
 
 
 def setup(argv):
@@ -179,22 +198,20 @@ def peak_rss(count):
     child.stdin.write(f"{count}\nn\n".encode())
     child.stdin.flush()
     tail = b""
-    while not tail.endswith(b"Und tschuess ..."):
+    while not tail.endswith(GOODBYE):
         chunk = os.read(child.stdout.fileno(), 1 << 20)
         if not chunk:
             break
         tail = (tail + chunk)[-64:]
-    # The number of the read system call: /proc/PID/syscall shows it while the
-    # program waits for input. Elsewhere, asleep is taken for waiting.
-    read_call = {"x86_64": "0", "aarch64": "63", "riscv64": "63", "ppc64le": "3", "s390x": "3",
-                 "i686": "3", "armv7l": "3"}.get(platform.machine())
+    # Waiting for input: asleep in a call on standard input, whose first
+    # argument /proc/PID/syscall shows after the call's number.
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
         with open(f"/proc/{child.pid}/syscall") as f:
             call = f.read()
         with open(f"/proc/{child.pid}/stat") as f:
             asleep = f.read().rpartition(") ")[2].startswith("S")
-        if asleep and (read_call is None or call.startswith(read_call + " 0x0 ")):
+        if asleep and call.split()[1:2] == ["0x0"]:
             break
         time.sleep(0.001)
     with open(f"/proc/{child.pid}/status") as f:
@@ -232,8 +249,7 @@ def against_dd(number, what, stdin_path, count_of_rounds, target):
                   median >= target), size
 
 
-LARGEST_END = (b"\tZahl n = 2147483646 : 0\n\tZahl n = 2147483647 : 0\n"
-               b"\n\nWollen Sie eine weitere Anzahl eingeben? (J)a oder (N)ein?Und tschuess ...")
+LARGEST_END = row(2147483646, 0) + row(2147483647, 0) + QUESTION + GOODBYE
 
 
 def largest(number, placement, target):

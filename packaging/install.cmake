@@ -22,9 +22,13 @@ if(WIN32)
   install(TARGETS wertetabelle RUNTIME DESTINATION . COMPONENT windows)
   install(FILES ${CMAKE_BINARY_DIR}/LIESMICH.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION . COMPONENT windows)
 else()
-  # The manual pages, English and German, carry this version. They go out
-  # compressed, as Debian, the RPM distributions and man(1) take them; -n
-  # leaves name and time out of the file.
+  # The manual pages, English and German, carry this version, and the size
+  # of the program's reads from the code. They go out compressed, as
+  # Debian, the RPM distributions and man(1) take them; -n leaves name and
+  # time out of the file.
+  file(STRINGS ${CMAKE_SOURCE_DIR}/src/stream.h read_size_line REGEX "input_read_size = [0-9]+;")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/stream.h)
+  string(REGEX MATCH "[0-9]+" WERTETABELLE_INPUT_READ_SIZE "${read_size_line}")
   configure_file(doc/wertetabelle.1.in man/man1/wertetabelle.1 @ONLY)
   configure_file(doc/wertetabelle.de.1.in man/de/man1/wertetabelle.1 @ONLY)
   find_program(GZIP gzip REQUIRED)

@@ -33,6 +33,8 @@ void run_dialogue(Input& in, Output& out) {
 
     write_text(out, farewell);
     flush(out);
-    skip_byte(in);
-    wait_for_last_byte(in);
+    // One byte skipped (after a one-letter answer, its line end), and the
+    // final wait for the one after it.
+    take_byte(in);
+    take_byte(in);
 }

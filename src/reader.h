@@ -30,12 +30,9 @@ bool read_count(Input& in, std::int32_t& count);
 // false, leaving `answer` alone, if input ends first.
 bool read_answer(Input& in, unsigned char& answer);
 
-// Consumes the next byte, whatever it is; does nothing once input has ended.
-void skip_byte(Input& in);
-
-// The final wait: waits for one more byte, whatever it is, and consumes it;
-// returns at once once input has ended.
-void wait_for_last_byte(Input& in);
+// Waits for the next byte, whatever it is, and consumes it; returns at once
+// once input has ended. The farewell's skip and final wait are both this.
+void take_byte(Input& in);
 
 // Once, when the program is done reading: the bytes read ahead but not
 // consumed go back to the stream where it can take them back (a file), so

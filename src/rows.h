@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "stream.h"
@@ -13,9 +14,12 @@ inline constexpr std::string_view row_start = "\tZahl n = ";
 inline constexpr std::string_view row_separator = " : ";
 inline constexpr std::string_view row_end = line_end;
 
-// The longest row: two numbers of up to eleven characters each ("-2147483648").
+// The longest number: a sign and all the digits of a 32-bit one ("-2147483648").
+inline constexpr std::size_t max_number_size = 1 + std::numeric_limits<std::int32_t>::digits10 + 1;
+static_assert(max_number_size == std::string_view("-2147483648").size());
+// The longest row: two such numbers.
 inline constexpr std::size_t max_row_size =
-    row_start.size() + 11 + row_separator.size() + 11 + row_end.size();
+    row_start.size() + max_number_size + row_separator.size() + max_number_size + row_end.size();
 
 // Writes the row at `at`, which needs room for max_row_size bytes, and
 // returns the end of what it wrote.

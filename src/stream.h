@@ -49,7 +49,8 @@ struct InputStream {
     int fd;
     InputSpan last_read;
     // On Windows: after a Ctrl+Z text mode hands out nothing more, so the
-    // bytes to give back belong to the read before.
+    // bytes to give back belong to the read before. POSIX leaves it unused;
+    // it stands here so that both sides share one stream type.
     InputSpan last_read_with_bytes;
 };
 

@@ -18,14 +18,15 @@ constexpr std::int64_t power_of_ten(std::size_t digits) {
 }
 // The rows of a block: all that the low digits count.
 constexpr std::int64_t block_rows = power_of_ten(low_digits);
-constexpr std::size_t zero_row_size = zero_row_frame + 10;  // the index has ten digits at most
+// The index is never negative: its digits without the sign.
+constexpr std::size_t zero_row_size = zero_row_frame + max_number_size - 1;
 
 struct Block {
     std::int64_t base;  // the index of the first row, a multiple of block_rows
     std::size_t row_size;
     std::int64_t rows;  // how many rows are formatted
     std::size_t upper_size;
-    char upper[16];  // the index digits above the low ones, as in every row
+    char upper[max_number_size - 1 - low_digits];  // the index digits above the low ones, as in every row
     // The last row is formatted with the room that format_zero_row asks for.
     char text[(block_rows - 1) * zero_row_size + max_row_size];
 };
@@ -104,7 +105,7 @@ void write_zero_rows(Output& out, std::int32_t first, std::int32_t last) {
         return;
     }
 
-    // 24 KB, in static storage as the program's other buffers: on the stack
+    // Some 24 KB, in static storage as the program's other buffers: on the stack
     // it would take a small stack limit (ulimit -s) past its end, and the
     // stack-clash probes touch all of it on entry. Written by build before
     // any use.

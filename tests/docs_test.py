@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
-"""The guides follow what they copy.
+"""The guides and the packages' files follow what they copy.
 
 usage: python3 tests/docs_test.py
 
 The tables of builds are what tools/targets_tables.py writes from
-packaging/targets; the README's Quick start shows, as a command of its own,
-the test command that .ci/run runs; every link between the guides leads to
-a file that is there.
+packaging/targets, and the page's icons what tools/page_icons.py draws; the
+README's Quick start shows, as a command of its own, the test command that
+.ci/run runs; every package a guide tells to install is one that .ci/run
+installs, and the C libraries beside the machine's own are those of
+packaging/targets; the package's summary and description in
+packaging/debian/control and the RPM's build file are CPack's; the page's
+hosting messages in web/README.md are the page's own; every link between
+the guides leads to a file that is there, and to a heading of it.
 """
 
 import glob
@@ -45,12 +50,76 @@ commands = re.findall(r"^```sh\n(.*?)\n```", quick_start.group(1) if quick_start
 result("the README's Quick start shows .ci/run's test command", ci is not None and ci.group(1) in commands,
        "%r not among %r" % (ci and ci.group(1), commands))
 
+icons = subprocess.run([sys.executable, os.path.join(ROOT, "tools", "page_icons.py"), "--check"],
+                       capture_output=True, text=True)
+result("the page's icons are what tools/page_icons.py draws", icons.returncode == 0, icons.stdout.strip())
+
+# What CI installs, and each package a guide names in an apt-get install.
+ci_run = read(".ci/run")
+installed = set(re.search(r"^packages=\((.*?)\)", ci_run, re.M | re.S).group(1).split())
+multiarch = [line.split()[3] for line in read("packaging/targets").splitlines()
+             if line.strip() and not line.startswith("#") and line.split()[5] == "multiarch"]
 for guide in GUIDES + glob.glob("doc/*.md", root_dir=ROOT):
-    for target in re.findall(r"\]\(([^)#]+)(?:#[^)]*)?\)", read(guide)):
+    text = read(guide)
+    commands = re.findall(r"`apt-get install ([^`]*)`", text) + re.findall(r"^apt-get install (.*)$", text, re.M)
+    for command in commands:
+        named = [word for word in command.split() if not word.startswith("-")]
+        libraries = sorted(word.split(":")[1] for word in named if word.startswith("libc6:"))
+        if libraries:
+            result("%s installs the C libraries of packaging/targets" % guide, libraries == sorted(multiarch),
+                   "%s, the targets' multiarch ones are %s" % (libraries, sorted(multiarch)))
+        strays = [word for word in named if word not in installed and not word.startswith("libc6:")]
+        result("%s tells to install only what CI installs" % guide, not strays, "not in .ci/run: %s" % strays)
+
+# The package's summary and description, written once for CPack.
+def words(text):
+    return " ".join(text.split())
+
+install = read("packaging/install.cmake")
+summary = re.search(r'CPACK_PACKAGE_DESCRIPTION_SUMMARY "([^"]*)"', install).group(1)
+description = words(re.search(r'CPACK_PACKAGE_DESCRIPTION "([^"]*)"', install).group(1))
+control = read("packaging/debian/control")
+debian = re.search(r"^Description: (.*)\n((?: .*\n?)*)", control, re.M)
+result("debian/control's summary is CPack's", debian.group(1) == summary, debian.group(1))
+result("debian/control's description is CPack's", words(debian.group(2)) == description, debian.group(2))
+spec = read("packaging/rpm/wertetabelle.spec")
+rpm_summary = re.search(r"^Summary: *(.*)$", spec, re.M).group(1)
+result("the RPM's summary is CPack's", rpm_summary.lower() == summary.lower(), rpm_summary)
+rpm_description = words(re.search(r"^%description\n(.*?)\n%", spec, re.M | re.S).group(1))
+result("the RPM's description is CPack's", rpm_description == description, rpm_description)
+
+# Each message of the hosting table stands in the page's code, but for the
+# names and numbers that the code puts in, and what "…" leaves out.
+code = "".join(read(path) for path in glob.glob("web/*.mjs", root_dir=ROOT) + ["web/host_check.js"])
+code = re.sub(r"\$\{[^}]*\}", "\x00", re.sub(r"['`]\s*\+\s*['`]", "", code))
+hosting = re.search(r"^\| the host \| the page says \|\n\|---\|---\|\n((?:\|.*\n)*)", read("web/README.md"), re.M)
+rows = hosting.group(1).splitlines() if hosting else []
+result("web/README.md has the table of hosting messages", len(rows) >= 4, "%d rows" % len(rows))
+for row in rows:
+    message = re.search(r'\| "(.*)" \|$', row).group(1)
+    pieces = re.split(r"…|[\w/.-]+\.(?:mjs|wasm)|\d{3}", message)
+    missing = [piece.strip() for piece in pieces if len(piece.strip()) > 3 and piece.strip() not in code]
+    result("the page says %r" % message, not missing, "not in web/'s code: %s" % missing)
+
+
+# GitHub's anchor for a heading: lower case, punctuation but - and _ gone,
+# spaces as -.
+def anchors(path):
+    found = set()
+    for heading in re.findall(r"^#+ (.*)$", re.sub(r"^```.*?^```", "", read(path), flags=re.M | re.S), re.M):
+        found.add(re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-"))
+    return found
+
+
+for guide in GUIDES + glob.glob("doc/*.md", root_dir=ROOT):
+    for target, anchor in re.findall(r"\]\(([^)#]*)(?:#([^)]*))?\)", read(guide)):
         if re.match(r"[a-z]+:", target):
             continue
-        path = os.path.normpath(os.path.join(os.path.dirname(guide), target))
-        result("%s links to %s" % (guide, target), os.path.exists(os.path.join(ROOT, path)), "no such file")
+        path = os.path.normpath(os.path.join(os.path.dirname(guide), target)) if target else guide
+        there = os.path.exists(os.path.join(ROOT, path))
+        result("%s links to %s" % (guide, target or "itself"), there, "no such file")
+        if there and anchor and path.endswith(".md"):
+            result("%s links to %s#%s" % (guide, target, anchor), anchor in anchors(path), "no such heading")
 
 print("%d passed, %d failed" % (passed, failed))
 sys.exit(1 if failed else 0)

@@ -1,5 +1,6 @@
 // The largest count, 2147483647, run whole through a pipe: about 105 GB,
-// checked by its length and its last rows without being stored.
+// checked by its length and its last rows without being stored; about two
+// minutes on the CI machine.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>

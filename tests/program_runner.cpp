@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -143,6 +144,17 @@ long long cpu_ticks(pid_t pid) {
     const std::vector<std::string> fields = stat_fields(pid);
     // utime and stime, fields 14 and 15 of the whole line.
     return fields.size() > 12 ? std::atoll(fields[11].c_str()) + std::atoll(fields[12].c_str()) : -1;
+}
+
+long long wakeups(pid_t pid) {
+    std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
+    long long switches = -1;
+    for (std::string line; std::getline(status, line);) {
+        if (line.find("ctxt_switches:") != std::string::npos) {
+            switches = std::max(switches, 0LL) + std::atoll(line.substr(line.find(':') + 1).c_str());
+        }
+    }
+    return switches;
 }
 
 bool asleep(pid_t pid) {

@@ -40,6 +40,10 @@ bool waits_to_write(pid_t pid, int seconds = 10);
 long long cpu_ticks(pid_t pid);
 bool asleep(pid_t pid);
 
+// How often the child has been woken so far (its context switches, given
+// up or taken from it); -1 once it is gone.
+long long wakeups(pid_t pid);
+
 // How many reads and writes the child has made so far; still known once it
 // has ended, until it is reaped.
 long long finished_reads(pid_t pid);

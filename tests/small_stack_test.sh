@@ -7,7 +7,7 @@
 # start-up fails now and then, of /bin/cat as of this program, since the
 # kernel puts the top of the stack up to 8 KiB below where the limit counts
 # from; 20 KiB leaves room for that, and is less than the block of zero
-# rows alone (24 KB) would take on the stack. WERTETABELLE_PROGRAM, where
+# rows alone (zero_rows.cpp) would take on the stack. WERTETABELLE_PROGRAM, where
 # set, names the program to run instead (an installed one).
 set -u
 program=${WERTETABELLE_PROGRAM:-$1}
@@ -28,13 +28,16 @@ failed=0
 # zero rows, and several passes of them.
 for input in '0\nn\n' '31\nn\n' '32\nn\n' '40\nn\n' '1000\nn\n' '123456\nn\n' '40\nj\n2000\nj\n5\nn\n'; do
   printf -- "$input" > "$work/in"
-  "$program" < "$work/in" > "$work/expected"
-  small_stack "$program" < "$work/in" > "$work/out" 2> "$work/err"
+  # Each run has seconds, where it takes milliseconds: a program that never
+  # ends fails its case.
+  timeout 10 "$program" < "$work/in" > "$work/expected"
+  small_stack timeout 10 "$program" < "$work/in" > "$work/out" 2> "$work/err"
   status=$?
   if [ "$status" != 0 ] || [ -s "$work/err" ] || ! cmp -s "$work/expected" "$work/out"; then
     echo "FAILED: $input with ulimit -s $limit_kib: exit status $status, $(wc -c < "$work/out") bytes" \
       "of $(wc -c < "$work/expected"), standard error: $(head -c 200 "$work/err")"
     failed=1
+    break
   fi
 done
 [ "$failed" = 0 ] && echo "every count runs with ulimit -s $limit_kib"

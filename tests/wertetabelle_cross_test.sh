@@ -3,8 +3,8 @@
 #   KIND: the name of a build in packaging/targets other than linux
 #
 # Runs a cross build, the Windows one under Wine, the Linux ones under qemu
-# (32-bit size_t on armhf, armel, i386 and mipsel, big-endian bytes on
-# s390x) and the WebAssembly one under Node.js, with input from a file (for
+# (32-bit size_t and file offsets past 2 GiB on every 32-bit processor,
+# big-endian bytes on s390x) and the WebAssembly one under Node.js, with input from a file (for
 # Windows once with CR LF and once with bare LF line ends) and once more with
 # both streams on pipes, and compares the exact bytes with what the Linux
 # build on this machine writes for the same dialogue (on Windows with every
@@ -215,16 +215,17 @@ for run in "${files[@]}"; do
 done
 # Offsets past 2 GiB, which a 32-bit program reaches only with 64-bit file
 # offsets: the dialogue at 3 GiB into a sparse file, and just before 2 GiB,
-# so that it reads across that edge.
-case $kind in
-  i386|armhf|armel|mipsel)
-    for offset in 3221225472 2147483646; do
-      (ulimit -S -f unlimited && truncate -s "$offset" "$work/in.large" && printf '1\nn\n\nrest\n' >> "$work/in.large")
-      printf 'rest\n' > "$work/rest.large"
-      offset_case "rest from a file at offset $offset" "$offset" "$work/in.large" "$work/rest.large"
-      rm -f "$work/in.large"
-    done ;;
-esac
+# so that it reads across that edge. Every 32-bit Linux build gets them: its
+# ELF header's class (the fifth byte) is 1.
+if [ -z "${mingw-}" ] && [ "$kind" != wasm ] && [ "$(od -An -tu1 -j4 -N1 "$build/wertetabelle" | tr -d ' ')" = 1 ]; then
+  echo "NOTE: $kind is a 32-bit build: the cases past 2 GiB"
+  for offset in 3221225472 2147483646; do
+    (ulimit -S -f unlimited && truncate -s "$offset" "$work/in.large" && printf '1\nn\n\nrest\n' >> "$work/in.large")
+    printf 'rest\n' > "$work/rest.large"
+    offset_case "rest from a file at offset $offset" "$offset" "$work/in.large" "$work/rest.large"
+    rm -f "$work/in.large"
+  done
+fi
 
 # Input that cannot be read (closed): the dialogue ends at the first read.
 "${program[@]}" <&- > "$work/out" 2> "$work/err"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -336,5 +337,73 @@ TEST_P(Terminal, ShowsEachTextBeforeItWaitsAndEndsAtTheLastKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, Terminal, testing::Bool(), mode_name);
+
+// A program that waits for input that has not come, or for a reader that
+// does not read, sleeps in the kernel until the stream is ready: over an
+// idle second it is woken a few times at most, where a wait that looked
+// again every millisecond would be woken a thousand times.
+struct IdleCase {
+    const char* name;
+    bool nonblocking;
+    bool terminal;  // else a pipe
+    bool output;    // waits to write, else to read
+};
+
+std::string idle_name(const testing::TestParamInfo<IdleCase>& info) { return info.param.name; }
+void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.name; }
+
+class IdleWait : public testing::TestWithParam<IdleCase> {};
+
+TEST_P(IdleWait, SleepsUntilTheStreamIsReady) {
+    const IdleCase& c = GetParam();
+    int input = -1;
+    int output = -1;
+    int keep[2] = {-1, -1};  // the test's ends, kept open and idle
+    TempFile counts(c.output ? "3000000\nn\n" : "");
+    if (c.terminal) {
+        ASSERT_EQ(openpty(&keep[0], &input, nullptr, nullptr, nullptr), 0);
+        output = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    } else if (c.output) {
+        int out[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        input = counts.open_for_reading();
+        output = out[1];
+        keep[0] = out[0];
+    } else {
+        int in[2];
+        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+        input = in[0];
+        keep[0] = in[1];
+        output = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    }
+    if (c.nonblocking) {
+        set_nonblocking(c.output ? output : input);
+    }
+    TempFile errors;
+    const int err = errors.open_for_writing();
+    const pid_t pid = start_program(input, output, err, {}, c.terminal);
+    close(input);
+    close(output);
+    close(err);
+    ASSERT_TRUE(c.output ? waits_to_write(pid) : waits_for_input(pid)) << "the program did not wait";
+    const long long before = wakeups(pid);
+    usleep(1000000);
+    const long long woken = wakeups(pid) - before;
+    EXPECT_TRUE(asleep(pid));
+    EXPECT_GE(before, 0);
+    EXPECT_LE(woken, 5) << "woken " << woken << " times in an idle second";
+    kill(pid, SIGKILL);
+    wait_for_exit(pid);
+    close(keep[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(, IdleWait,
+                         testing::Values(IdleCase{"InputFromAPipe", false, false, false},
+                                         IdleCase{"InputFromANonBlockingPipe", true, false, false},
+                                         IdleCase{"InputFromATerminal", false, true, false},
+                                         IdleCase{"InputFromANonBlockingTerminal", true, true, false},
+                                         IdleCase{"OutputToAFullPipe", false, false, true},
+                                         IdleCase{"OutputToAFullNonBlockingPipe", true, false, true}),
+                         idle_name);
 
 }  // namespace

@@ -41,7 +41,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EQUIVALENT = os.path.join(ROOT, "tools", "mutation_equivalent.tsv")
 BUILD_SECONDS = 300
 TEST_SECONDS = 40
-# The cross test runs some 440 cases under Wine: two minutes alone, more
+# The cross test runs some 440 cases under Wine: about a minute alone, more
 # beside the other jobs.
 CROSS_TEST_SECONDS = 600
 # A fault whose tests ran out of time is tried once more on its own, with

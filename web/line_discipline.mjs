@@ -95,10 +95,6 @@ export function createLineDiscipline({ echo, interrupt }) {
         reader = { size, resolve };
       });
     },
-    // Whether a read is waiting for a key.
-    get waiting() {
-      return reader !== null;
-    },
     // Ends a waiting read with an end of input, for a program that is stopped.
     cancel() {
       if (reader) {

@@ -5,8 +5,8 @@
 // For scripts: window.terminal is the xterm.js Terminal, and the element
 // #status names the mode (also in its data-mode) and, once the program has
 // ended and all its output is shown, says "Status N". Its data-state is
-// "running", "reading" while the program waits for a key, "ended", or
-// "error" when the page cannot run it.
+// "loading" until the module is compiled, "running", "reading" while the
+// program waits for a key, "ended", or "error" when the page cannot run it.
 
 import { Terminal } from './xterm/xterm.mjs';
 import { FitAddon } from './xterm/addon-fit.mjs';

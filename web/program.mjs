@@ -7,7 +7,7 @@
 
 import { createWasi } from './wasi.mjs';
 
-export const modes = ['jspi', 'asyncify'];
+const modes = ['jspi', 'asyncify'];
 
 export function hasJspi() {
   return typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';

@@ -65,14 +65,14 @@ test('a read takes at most what it asks for, and the rest of the line stays for 
 
 test('a waiting read gets the line once Enter comes, and cancel ends it as an end of input', async () => {
   const { discipline } = console_();
+  const pending = (promise) => Promise.race([promise.then(() => false), new Promise((resolve) => setTimeout(resolve, 0, true))]);
   const waiting = discipline.read(10);
   assert.ok(waiting instanceof Promise);
-  assert.ok(discipline.waiting);
+  assert.ok(await pending(waiting));
   discipline.type('4');
-  assert.ok(discipline.waiting);
+  assert.ok(await pending(waiting));
   discipline.type('2\r');
   assert.equal(decoder.decode(await waiting), '42\n');
-  assert.ok(!discipline.waiting);
   const cancelled = discipline.read(10);
   discipline.cancel();
   assert.equal((await cancelled).length, 0);
