@@ -5,10 +5,9 @@
 'use strict';
 
 (function () {
-  const words = document.getElementById('status-words');
   const status = document.getElementById('status');
   function say(text) {
-    words.textContent = text;
+    status.textContent = text;
     status.dataset.state = 'error';
   }
 

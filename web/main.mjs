@@ -3,7 +3,8 @@
 // keys; the page's own words go to the status line beneath it.
 //
 // For scripts: window.terminal is the xterm.js Terminal, and the element
-// #status names the mode (also in its data-mode) and, once the program has
+// #status names the mode in its data-mode (#mode shows it, outside the
+// status that a screen reader reads out) and, once the program has
 // ended and all its output is shown, says "Status N". Its data-state is
 // "loading" until the module is compiled, "running", "reading" while the
 // program waits for a key, "ended", or "error" when the page cannot run it.
@@ -12,11 +13,10 @@ import { Terminal } from './xterm/xterm.mjs';
 import { FitAddon } from './xterm/addon-fit.mjs';
 import { createLineDiscipline } from './line_discipline.mjs';
 import { chooseMode, hasJspi, moduleFile, runProgram } from './program.mjs';
-import { forwardTextWithoutKeys, leaveClipboardKeysToBrowser, scrollBySwipe } from './terminal_input.mjs';
+import { forwardTextWithoutKeys, leaveBrowserKeysToBrowser, scrollBySwipe } from './terminal_input.mjs';
 import { exitWith } from './wasi.mjs';
 
 const status = document.getElementById('status');
-const statusWords = document.getElementById('status-words');
 const modeWord = document.getElementById('mode');
 const stopButton = document.getElementById('stop');
 const restartButton = document.getElementById('again');
@@ -61,7 +61,7 @@ window.terminal = terminal;
 const fit = new FitAddon();
 terminal.loadAddon(fit);
 terminal.open(terminalElement);
-leaveClipboardKeysToBrowser(terminal);
+leaveBrowserKeysToBrowser(terminal);
 forwardTextWithoutKeys(terminal);
 scrollBySwipe(terminal, terminalElement);
 
@@ -84,7 +84,7 @@ let run = null;  // the run going on: its line discipline and state
 
 function setStatus(state, text) {
   status.dataset.state = state;
-  statusWords.textContent = text;
+  status.textContent = text;
 }
 
 function start(module) {
@@ -151,8 +151,13 @@ function start(module) {
   const thisRun = run;
   const end = (state, text) => {
     thisRun.ended = true;
+    // "Abbrechen" pressed (or tapped, where the browser gives a button no
+    // focus): the focus goes on to "Neu starten", where Enter restarts, not
+    // to the page's body, where no key does anything.
+    const focusLost = document.activeElement === stopButton || document.activeElement === document.body;
     stopButton.hidden = true;
     restartButton.hidden = false;
+    if (focusLost) restartButton.focus();
     setStatus(state, text);
   };
   runProgram(module, mode, { read, write }).then(

@@ -3,11 +3,19 @@
 // events (dictation, a phone keyboard's suggestion, an input method), and
 // a swipe over the terminal.
 
-// Ctrl+V (Cmd+V) pastes, and Ctrl+C copies where text is selected: left to
-// the browser, each key fires the paste or copy event that xterm.js
-// handles. Ctrl+C with nothing selected stays the interrupt.
-export function leaveClipboardKeysToBrowser(terminal) {
+// Keys that are the browser's, not the program's. Tab and Shift+Tab move
+// the focus on, so that the keyboard alone leaves the terminal (the
+// program's input skips a tab as white space anyway). Ctrl+V (Cmd+V)
+// pastes, and Ctrl+C copies where text is selected: left to the browser,
+// each key fires the paste or copy event that xterm.js handles. Ctrl+C with
+// nothing selected stays the interrupt.
+export function leaveBrowserKeysToBrowser(terminal) {
   terminal.attachCustomKeyEventHandler((event) => {
+    if (event.key === 'Tab' && !event.altKey && !event.ctrlKey && !event.metaKey) return false;
+    // A phone's keyboard (keyCode 229) sends its text in a later input
+    // event, on a slow phone a task or more later: xterm.js would look at
+    // the text box too early, or twice. forwardTextWithoutKeys types it.
+    if (event.keyCode === 229) return false;
     if (event.type !== 'keydown' || event.altKey || !(event.ctrlKey || event.metaKey)) return true;
     const key = event.key.toLowerCase();
     if (key === 'v') return false;
@@ -17,13 +25,15 @@ export function leaveClipboardKeysToBrowser(terminal) {
 }
 
 // xterm.js drops typed text that comes without a key while it keeps its
-// screen-reader view: handed on here, as if typed. Text that comes with a
-// key (keydown to keyup) xterm.js has taken already.
+// screen-reader view, and leaves a phone keyboard's text to us: handed on
+// here, as if typed, whenever it comes. Text that comes with a key that
+// xterm.js took (keydown to keyup) it has typed already, and a composition
+// it types itself at its end.
 export function forwardTextWithoutKeys(terminal) {
   const textarea = terminal.textarea;
   let keyDown = false;
-  textarea.addEventListener('keydown', () => {
-    keyDown = true;
+  textarea.addEventListener('keydown', (event) => {
+    keyDown = event.keyCode !== 229;
   });
   textarea.addEventListener('keyup', () => {
     keyDown = false;

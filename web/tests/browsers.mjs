@@ -149,10 +149,10 @@ export async function press(page, key, options = {}) {
   else await page.keyboard.type(key);
 }
 
-// The same describe for each browser and mode it runs, with the browser
-// launched for it: body(kind, mode, () => browser).
-export function eachBrowser(title, body, { modes = null } = {}) {
-  for (const kind of browsers) {
+// The same describe for each browser and mode it runs (or `only` the one
+// browser named), with the browser launched for it: body(kind, mode, () => browser).
+export function eachBrowser(title, body, { modes = null, only = null } = {}) {
+  for (const kind of browsers.filter((one) => only === null || one.name === only)) {
     for (const mode of modes ?? kind.modes) {
       if (!kind.modes.includes(mode)) continue;
       describeWith(`${kind.name}, ${mode}: ${title}`, kind, mode, body);

@@ -117,10 +117,11 @@ eachBrowser('the page', (kind, mode, browser) => {
   const url = () => `${served().url}?mode=${mode}`;
   const chromium = kind.name === 'chromium';
 
-  test('the page names its mode, in the status and in its data-mode', async () => {
+  test('the page names its mode in the status\'s data-mode and beside it, not in the words read out', async () => {
     const page = await open(browser(), url());
     assert.equal(await page.$eval('#status', (element) => element.dataset.mode), mode);
     assert.equal(await page.$eval('#mode', (element) => element.textContent), mode);
+    assert.ok(!(await statusText(page)).includes(mode), await statusText(page));
     assert.doesNotMatch(await statusText(page), ended);
     await page.close();
   });
@@ -299,7 +300,7 @@ eachBrowser('without JavaScript Promise Integration', (kind, mode, browser) => {
     await page.close();
     const forced = await open(browser(), `${served().url}?mode=jspi`, { withoutJspi: true, running: false });
     await forced.waitForFunction(() => document.querySelector('#status').dataset.state === 'error');
-    assert.match(await statusText(forced), /keine JavaScript Promise Integration.*jspi$/);
+    assert.match(await statusText(forced), /keine JavaScript Promise Integration/);
     await forced.close();
   });
 }, { modes: ['jspi'] });

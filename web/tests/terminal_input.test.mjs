@@ -1,11 +1,13 @@
 // What a person gives the terminal besides the keys it reads, in real
 // browsers: Ctrl+V pastes, Ctrl+C copies a selection and leaves the
-// program running, text without key events is typed, a swipe scrolls.
+// program running, text without key events is typed, a swipe scrolls; and
+// the keyboard alone: Tab and Shift+Tab leave the terminal without typing,
+// the buttons take Enter and Space, and after "Abbrechen" Enter restarts.
 
 import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  eachBrowser, ended, enter, goodbye, open, press, repeat, statusText, terminalText, waitForText,
+  ask, eachBrowser, ended, enter, goodbye, open, press, repeat, statusText, terminalText, waitForText,
   waitUntilEnded, waitUntilReading,
   phone, servedSite,
 } from './browsers.mjs';
@@ -111,3 +113,120 @@ eachBrowser('input besides the keys', (kind, mode, browser) => {
     await page.close();
   });
 }, { modes: ['jspi'] });
+
+// A phone's keyboard as Android's send their text: keyCode 229 on the key
+// events and the text in an input event, in each order they come in, or as
+// a composition. Chromium alone lets a test send such events.
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const phoneKeyboards = {
+  'keydown 229, text, keyup, back to back': async (session, text) => {
+    for (const character of text) {
+      await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', windowsVirtualKeyCode: 229, key: 'Unidentified' });
+      await session.send('Input.insertText', { text: character });
+      await session.send('Input.dispatchKeyEvent', { type: 'keyUp', windowsVirtualKeyCode: 229, key: 'Unidentified' });
+    }
+  },
+  'keydown 229, text, keyup, 30 ms apart': async (session, text) => {
+    for (const character of text) {
+      await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', windowsVirtualKeyCode: 229, key: 'Unidentified' });
+      await sleep(30);
+      await session.send('Input.insertText', { text: character });
+      await sleep(30);
+      await session.send('Input.dispatchKeyEvent', { type: 'keyUp', windowsVirtualKeyCode: 229, key: 'Unidentified' });
+      await sleep(30);
+    }
+  },
+  'a composition, then its commit': async (session, text) => {
+    for (let length = 1; length <= text.length; length++) {
+      await session.send('Input.imeSetComposition', { text: text.slice(0, length), selectionStart: length, selectionEnd: length });
+    }
+    await session.send('Input.insertText', { text });
+  },
+  'text alone': async (session, text) => {
+    for (const character of text) await session.send('Input.insertText', { text: character });
+  },
+};
+
+eachBrowser('a phone\'s keyboard', (kind, mode, browser) => {
+  const url = () => `${served().url}?mode=${mode}`;
+  for (const [name, send] of Object.entries(phoneKeyboards)) {
+    test(`${name}: each character typed once, on each of several fresh pages`, async () => {
+      for (let run = 0; run < 4; run++) {
+        const page = await open(browser(), url(), { viewport: phone });
+        const session = await page.createCDPSession();
+        await send(session, '21');
+        await sleep(50);
+        await press(page, 'Enter');
+        await page.waitForFunction((question) => window.unwrappedText().includes(question), { timeout: 3000 }, repeat)
+          .catch(() => {});
+        const line = (await page.evaluate(() => window.unwrappedText())).split(ask)[1]?.split('\n')[0].trim();
+        assert.equal(line, '21', `run ${run + 1}: typed "${line}"`);
+        await page.close();
+      }
+    });
+  }
+}, { modes: ['jspi'], only: 'chromium' });
+
+eachBrowser('the keyboard alone', (kind, mode, browser) => {
+  const url = () => `${served().url}?mode=${mode}`;
+  const focused = (page) => page.evaluate(() => document.activeElement?.id ||
+    document.activeElement?.className || document.activeElement?.tagName);
+  const shiftTab = async (page) => {
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+  };
+
+  test('Tab and Shift+Tab leave the terminal for its button and type nothing into the line', async () => {
+    const page = await open(browser(), url());
+    await press(page, '12');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'stop');
+    await shiftTab(page);
+    assert.match(await focused(page), /xterm-helper-textarea/);
+    // Out of the terminal backwards, and round to the button.
+    await shiftTab(page);
+    await shiftTab(page);
+    assert.equal(await focused(page), 'stop');
+    await page.click('#terminal');
+    await press(page, 'Enter');
+    await waitForText(page, repeat);
+    await waitUntilReading(page);
+    const text = await terminalText(page);
+    assert.ok(text.includes('Zahl n = 12 : 4096') && !text.includes(goodbye), text.slice(-300));
+    await page.close();
+  });
+
+  test('Enter on "Abbrechen" stops the program, Enter then restarts it, and Space on "Neu starten" too', async () => {
+    const page = await open(browser(), url());
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await waitUntilEnded(page, 130);
+    assert.equal(await focused(page), 'again');
+    await page.keyboard.press('Enter');
+    await waitUntilReading(page);
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await waitUntilEnded(page, 130);
+    await page.keyboard.press(' ');
+    await waitUntilReading(page);
+    await enter(page, '1');
+    await waitForText(page, repeat);
+    await page.close();
+  });
+
+  test('after "Abbrechen" is clicked or tapped, Enter restarts the program', async () => {
+    const page = await open(browser(), url());
+    await page.click('#stop');
+    await waitUntilEnded(page, 130);
+    await page.keyboard.press('Enter');
+    await waitUntilReading(page);
+    const tapped = await open(browser(), url(), { viewport: phone });
+    await tapped.tap('#stop');
+    await waitUntilEnded(tapped, 130);
+    await tapped.keyboard.press('Enter');
+    await waitUntilReading(tapped);
+    await tapped.close();
+    await page.close();
+  });
+});
