@@ -47,6 +47,26 @@ const words = {
 Terminal.strings.promptLabel = 'Eingabe für das Programm';
 Terminal.strings.tooMuchOutput = 'Zu viel Ausgabe zum Vorlesen: lesen Sie die Zeilen einzeln.';
 
+// The font follows the terminal's width: 15 px as a rule, larger on a large
+// screen (up to 28 px, where about 100 columns still fit), so that a
+// projector's rows are read from the back of a room, and smaller on the
+// smallest phones, so that 36 columns fit and no row of the tables wraps.
+const fontFamily = 'ui-monospace, "DejaVu Sans Mono", monospace';
+const fonts = { usual: 15, largest: 28, smallest: 8, columns: 36, wideColumns: 100 };
+const glyphWidth = (() => {
+  const context = document.createElement('canvas').getContext('2d');
+  context.font = `100px ${fontFamily}`;
+  return context.measureText('W'.repeat(32)).width / 32 / 100;
+})();
+// The room that the fit addon leaves beside the columns for the scrollbar.
+const scrollbarWidth = 14;
+function fontSizeFor(width) {
+  // In quarter pixels, and with a tenth of a column to spare for rounding.
+  const fitting = (columns) => Math.floor((4 * (width - scrollbarWidth)) / ((columns + 0.1) * glyphWidth)) / 4;
+  const size = Math.min(fonts.largest, Math.max(fonts.usual, fitting(fonts.wideColumns)));
+  return Math.max(fonts.smallest, Math.min(size, fitting(fonts.columns)));
+}
+
 const terminal = new Terminal({
   convertEol: true,
   scrollback: 10000,
@@ -54,8 +74,8 @@ const terminal = new Terminal({
   // when the terminal gets narrower.
   reflowCursorLine: true,
   screenReaderMode: true,
-  fontFamily: 'ui-monospace, "DejaVu Sans Mono", monospace',
-  fontSize: 15,
+  fontFamily,
+  fontSize: fonts.usual,
 });
 window.terminal = terminal;
 const fit = new FitAddon();
@@ -65,17 +85,30 @@ leaveBrowserKeysToBrowser(terminal);
 forwardTextWithoutKeys(terminal);
 scrollBySwipe(terminal, terminalElement);
 
-// As many columns and rows as the terminal's box holds, whenever it
-// changes (a phone turned, a narrower window), once a frame at most.
+// The font for the box's width and as many columns and rows as the box
+// then holds, whenever it changes (a phone turned, a narrower window), once
+// a frame at most.
+function fitTerminal() {
+  const style = getComputedStyle(terminalElement);
+  const width = Math.floor(terminalElement.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight));
+  const size = fontSizeFor(width);
+  if (size !== terminal.options.fontSize) terminal.options.fontSize = size;
+  fit.fit();
+}
 let fitting = false;
 new ResizeObserver(() => {
   if (fitting) return;
   fitting = true;
   requestAnimationFrame(() => {
     fitting = false;
-    fit.fit();
+    fitTerminal();
   });
 }).observe(terminalElement);
+
+// On a small screen the introduction is one line, which opens on a tap.
+if (window.matchMedia('(max-width: 40rem), (max-height: 30rem)').matches) {
+  document.getElementById('about').open = false;
+}
 
 const mode = chooseMode(new URLSearchParams(location.search).get('mode'));
 status.dataset.mode = mode;
@@ -219,7 +252,7 @@ async function main() {
     start(module);
     terminal.focus();
   });
-  fit.fit();
+  fitTerminal();
   terminal.focus();
   start(module);
 }

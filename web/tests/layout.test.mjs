@@ -1,6 +1,7 @@
 // The page on a phone, a tablet turned and a large screen, in real
 // browsers: the status and its buttons in view, "Abbrechen" by touch, the
-// terminal fitted to its box whenever the box changes.
+// terminal fitted to its box whenever the box changes; whole rows on the
+// smallest phones, a font for a projector, forced colours.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -135,6 +136,55 @@ eachBrowser('the layout', (kind, mode, browser) => {
     await press(page, 'Enter');
     await waitUntilEnded(page, 0);
     await page.close();
+  });
+
+  test('on the smallest phones (320 and 340 px) every row is whole, and the page does not scroll', async () => {
+    for (const size of [{ width: 320, height: 568 }, { width: 340, height: 640 }, { width: 320, height: 256 }]) {
+      const page = await open(browser(), url(), { viewport: { ...size, isMobile: true, hasTouch: true } });
+      const where = `at ${size.width}x${size.height}`;
+      assert.ok((await fitted(page)).cols >= 36, `${where}: ${JSON.stringify(await fitted(page))}`);
+      await enter(page, '40');
+      await waitForText(page, repeat);
+      const split = await page.evaluate(() => {
+        const buffer = window.terminal.buffer.active;
+        const rows = [];
+        for (let i = 1; i < buffer.length; i++) {
+          const before = buffer.getLine(i - 1).translateToString(true);
+          if (buffer.getLine(i).isWrapped && before.includes('Zahl n')) rows.push(before);
+        }
+        return rows;
+      });
+      assert.deepEqual(split, [], `${where}: rows split`);
+      assert.ok(await inView(page, '#status'), `${where}: the status is out of view`);
+      assert.ok(await inView(page, '#stop'), `${where}: "Abbrechen" is out of view`);
+      const scroll = await page.evaluate(() => [document.documentElement.scrollHeight - window.innerHeight,
+        document.documentElement.scrollWidth - window.innerWidth]);
+      assert.deepEqual(scroll, [0, 0], `${where}: the page scrolls`);
+      if (size.height === 568) {
+        const share = await page.$eval('#terminal', (element) => element.getBoundingClientRect().height / window.innerHeight);
+        assert.ok(share > 0.6 && (await fitted(page)).rows >= 20, `${where}: the terminal takes ${share} of the screen`);
+      }
+      await page.close();
+    }
+  });
+
+  test('a projector\'s rows are large, and forced colours keep the cursor and the terminal\'s edge', async () => {
+    const page = await open(browser(), url(), { viewport: { width: 1920, height: 1080 } });
+    const font = await page.evaluate(() => window.terminal.options.fontSize);
+    assert.ok(font >= 24 && (await fitted(page)).cols >= 60, `font ${font} px`);
+    await page.close();
+    if (kind.name !== 'chromium') return;
+    const forced = await browser().newPage();
+    const session = await forced.createCDPSession();
+    await session.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
+    await forced.goto(url());
+    await waitUntilReading(forced);
+    const look = await forced.$eval('#terminal', (element) => {
+      const style = getComputedStyle(element);
+      return { adjust: style.forcedColorAdjust, edge: `${style.borderTopStyle} ${parseFloat(style.borderTopWidth) > 0}` };
+    });
+    assert.deepEqual(look, { adjust: 'none', edge: 'solid true' });
+    await forced.close();
   });
 
   test('a large screen is used: the terminal takes most of it', async () => {

@@ -60,6 +60,18 @@ eachBrowser('offline and installable', (kind, mode, browser) => {
       await page.reload();
       await waitUntilReading(page);
       server.host.failing = 0;
+      // A file changed on the host within the release (a teacher's own
+      // heading): the kept copy follows it at the next visit.
+      const index = readFileSync(join(site, 'index.html'), 'utf8');
+      server.host.bodies['index.html'] = index.replace('<h1>Wertetabelle</h1>', '<h1>Wertetabelle, 7b</h1>');
+      server.host.modified = new Date(server.host.modified.getTime() + 24 * 60 * 60 * 1000);
+      await page.goto(`${server.url}?mode=${mode}`);
+      await waitUntilReading(page);
+      server.host.offline = true;
+      await page.goto(`${server.url}?mode=${mode}`);
+      await waitUntilReading(page);
+      assert.equal((await release(page))[0], 'Wertetabelle, 7b');
+      server.host.offline = false;
       // A new release on the host: shown whole by the second visit at the
       // latest, never the new page with the old module, and kept.
       newRelease(server.host, 'Wertetabelle, neu');
