@@ -24,8 +24,16 @@ const terminalElement = document.getElementById('terminal');
 
 // The terminal takes in at most this much ahead of what it has shown: the
 // program waits meanwhile, so that the largest count runs in bounded memory,
-// and the page handles keys and draws while it waits.
-const aheadLimit = 1 << 20;
+// and the page handles keys and draws while it waits. Small, since a key's
+// echo, a ^C and the end's status queue behind it: on a slow phone 1 MiB
+// took seconds to show, 64 KiB a tenth of one.
+const aheadLimit = 64 << 10;
+// Past this much output since the program last waited for a key, the
+// terminal's screen-reader view goes off until the program waits again: it
+// measures its rows on every redraw, which takes a slow device's page most
+// of its time, and past 20 rows it would only say that there is too much to
+// read out. Once the program waits, the view is on again with every row.
+const quietAfter = 8 << 10;
 // The terminal parses each write whole before it draws or lets a key in, so
 // a program's large write goes to it in pieces of this size: no task of the
 // page then takes long.
@@ -120,6 +128,15 @@ function setStatus(state, text) {
   status.textContent = text;
 }
 
+// The screen-reader view on again, once the terminal has shown what it was
+// given: the rows as they stand then are what a screen reader walks through.
+function speakAgain() {
+  if (terminal.options.screenReaderMode) return;
+  terminal.write('', () => {
+    terminal.options.screenReaderMode = true;
+  });
+}
+
 function start(module) {
   terminal.reset();
   restartButton.hidden = true;
@@ -129,6 +146,7 @@ function start(module) {
   let drained = null;
   let interrupted = false;
   let said = '';  // the end of the output, to know the farewell
+  let sinceRead = 0;  // bytes written since the program last waited for a key
 
   // Keys come only while the program waits, in a read or for the terminal:
   // it meets an interrupt where that wait ends.
@@ -155,6 +173,8 @@ function start(module) {
   const read = (size) => {
     const chunk = discipline.read(size);
     if (!(chunk instanceof Promise)) return chunk;
+    sinceRead = 0;
+    speakAgain();
     setStatus('reading', said.endsWith(farewell) ? words.lastKey : words.answer);
     return chunk.then((bytes) => {
       setStatus('running', words.running);
@@ -164,6 +184,8 @@ function start(module) {
   };
   const write = (bytes) => {
     said = (said + String.fromCharCode(...bytes.subarray(-farewell.length))).slice(-farewell.length);
+    sinceRead += bytes.length;
+    if (sinceRead > quietAfter && terminal.options.screenReaderMode) terminal.options.screenReaderMode = false;
     ahead += bytes.length;
     for (let at = 0; at < bytes.length; at += pieceSize) {
       const piece = bytes.subarray(at, at + pieceSize);
@@ -191,6 +213,7 @@ function start(module) {
     stopButton.hidden = true;
     restartButton.hidden = false;
     if (focusLost) restartButton.focus();
+    speakAgain();
     setStatus(state, text);
   };
   runProgram(module, mode, { read, write }).then(

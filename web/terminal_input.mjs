@@ -28,19 +28,23 @@ export function leaveBrowserKeysToBrowser(terminal) {
 // screen-reader view, and leaves a phone keyboard's text to us: handed on
 // here, as if typed, whenever it comes. Text that comes with a key that
 // xterm.js took (keydown to keyup) it has typed already, and a composition
-// it types itself at its end.
+// it types itself at its end. Without its screen-reader view xterm.js types
+// text that comes without a key itself, but not while a phone's key is down.
 export function forwardTextWithoutKeys(terminal) {
   const textarea = terminal.textarea;
   let keyDown = false;
+  let phoneKeyDown = false;
   textarea.addEventListener('keydown', (event) => {
     keyDown = event.keyCode !== 229;
+    phoneKeyDown = event.keyCode === 229;
   });
   textarea.addEventListener('keyup', () => {
     keyDown = false;
+    phoneKeyDown = false;
   });
   textarea.addEventListener('input', (event) => {
-    if (!terminal.options.screenReaderMode || keyDown || event.isComposing) return;
-    if (event.inputType === 'insertText' && event.data) terminal.input(event.data);
+    if (keyDown || event.isComposing || event.inputType !== 'insertText' || !event.data) return;
+    if (terminal.options.screenReaderMode || phoneKeyDown) terminal.input(event.data);
   });
 }
 

@@ -133,6 +133,27 @@ export async function waitForText(page, part, times = 1) {
   await page.waitForFunction((text, count) => window.unwrappedText().split(text).length - 1 >= count, {}, part, times);
 }
 
+// The same for the few lines up to the cursor's, a look that costs the page
+// little, for the tests that measure it while it works; every 250 ms.
+export async function waitForTextAtCursor(page, part) {
+  await page.waitForFunction((text) => {
+    const buffer = window.terminal.buffer.active;
+    const cursor = buffer.baseY + buffer.cursorY;
+    let near = '';
+    for (let i = Math.max(0, cursor - 3); i <= cursor; i++) near += buffer.getLine(i).translateToString(true);
+    return near.replace(/\s+/g, ' ').includes(text.replace(/\s+/g, ' '));
+  }, { polling: 250 }, part);
+}
+
+// Once the last row of a table is past `index`, looked at every 250 ms.
+export async function waitForRowPast(page, index) {
+  await page.waitForFunction((past) => {
+    const buffer = window.terminal.buffer.active;
+    const match = /Zahl n = (\d+)/.exec(buffer.getLine(buffer.baseY + buffer.cursorY - 1)?.translateToString(true) ?? '');
+    return match !== null && Number(match[1]) > past;
+  }, { polling: 250 }, index);
+}
+
 // Types a line and its Enter.
 export async function enter(page, line) {
   await press(page, line);

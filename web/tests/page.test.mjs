@@ -15,7 +15,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
   ask, countOf, eachBrowser, ended, enter, goodbye, keyBytes, lines, open, press, program, repeat,
-  servedSite, statusText, terminalText, waitForText, waitUntilEnded, waitUntilReading, bound,
+  servedSite, statusText, terminalText, waitForRowPast, waitForText, waitForTextAtCursor, waitUntilEnded,
+  waitUntilReading, bound,
 } from './browsers.mjs';
 
 // Each dialogue: waits ([text, how many times it must be in the terminal])
@@ -290,6 +291,107 @@ eachBrowser('the page', (kind, mode, browser) => {
     await page.close();
   });
 });
+
+// A school's laptop or a low-end phone: Chromium's CPU slowed 4 times (and
+// 6 times for the first prompt's figure). The figures are printed on every
+// run; each bound is one that such a device's user would notice.
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const range = (values) => `${Math.min(...values).toFixed(0)} / ${median(values).toFixed(0)} / ${Math.max(...values).toFixed(0)} ms`;
+
+async function slowed(page, rate) {
+  const session = await page.createCDPSession();
+  await session.send('Emulation.setCPUThrottlingRate', { rate });
+  return session;
+}
+
+eachBrowser('on a slow device', (kind, mode, browser) => {
+  const url = () => `${served().url}?mode=${mode}`;
+
+  test('the first prompt, at 4x and 6x', async () => {
+    const times = [];
+    for (const rate of [4, 6]) {
+      const page = await browser().newPage();
+      await slowed(page, rate);
+      await page.goto(url());
+      await waitUntilReading(page);
+      times.push(`${rate}x ${(await page.evaluate(() => performance.now())).toFixed(0)} ms`);
+      await page.close();
+    }
+    console.log(`${kind.name} ${mode}: the first prompt after ${times.join(', ')}`);
+  });
+
+  test('at 4x, count 100000 runs with no task over 100 ms and at most two over 50 ms', async () => {
+    const page = await open(browser(), url());
+    await slowed(page, 4);
+    await page.evaluate(() => {
+      window.longTasks = [];
+      new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((entry) => entry.duration)))
+        .observe({ type: 'longtask' });
+    });
+    const start = Date.now();
+    await enter(page, '100000');
+    await waitForTextAtCursor(page, repeat);
+    const tasks = await page.evaluate(() => window.longTasks);
+    console.log(`${kind.name} ${mode} at 4x: count 100000 in ${Date.now() - start} ms, ${tasks.length} tasks over 50 ms` +
+      (tasks.length ? `, the longest ${Math.max(...tasks).toFixed(0)} ms` : ''));
+    assert.ok(tasks.every((duration) => duration <= 100) && tasks.length <= 2, `long tasks: ${tasks}`);
+    await page.close();
+  });
+
+  test('at 4x, a key typed during a large count is echoed, and "Abbrechen" ends it, within 300 ms', async () => {
+    const page = await open(browser(), url());
+    await slowed(page, 4);
+    // When each x was pressed, and when the terminal had taken its echo in.
+    await page.evaluate(() => {
+      window.pressed = [];
+      window.echoed = [];
+      document.addEventListener('keydown', (event) => {
+        // The time the browser took the key in, before it waited for the page.
+        if (event.key === 'x') window.pressed.push(event.timeStamp);
+      }, true);
+      const write = window.terminal.write.bind(window.terminal);
+      window.terminal.write = (data, callback) => write(data, () => {
+        if (data === 'x') window.echoed.push(performance.now());
+        callback?.();
+      });
+    });
+    await enter(page, '2000000');
+    await waitForRowPast(page, 2000);
+    for (let key = 0; key < 10; key++) {
+      await page.keyboard.press('x');
+      await page.waitForFunction((count) => window.echoed.length >= count, { polling: 50 }, key + 1);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    const echoes = await page.evaluate(() => window.echoed.map((time, i) => time - window.pressed[i]));
+    const stops = [];
+    for (let run = 0; run < 5; run++) {
+      if (run > 0) {
+        await page.click('#again');
+        await waitUntilReading(page);
+        await enter(page, '2000000');
+        await waitForRowPast(page, 2000);
+      }
+      await page.evaluate(() => {
+        window.clickedAt = null;
+        window.endedAt = null;
+        document.querySelector('#stop').addEventListener('click', (event) => {
+          window.clickedAt = event.timeStamp;
+        }, { capture: true, once: true });
+        new MutationObserver(() => {
+          if (document.querySelector('#status').dataset.state === 'ended') window.endedAt ??= performance.now();
+        }).observe(document.querySelector('#status'), { attributes: true });
+      });
+      await page.click('#stop');
+      await waitUntilEnded(page, 130);
+      stops.push(await page.evaluate(() => window.endedAt - window.clickedAt));
+    }
+    console.log(`${kind.name} ${mode} at 4x: echo of a key during count 2000000 ${range(echoes)}, ` +
+      `"Abbrechen" to the end ${range(stops)} (min / median / max)`);
+    assert.ok(median(echoes) <= 300, `echo: ${range(echoes)}`);
+    assert.ok(median(stops) <= 300, `Abbrechen: ${range(stops)}`);
+    await page.close();
+  });
+}, { only: 'chromium' });
 
 eachBrowser('without JavaScript Promise Integration', (kind, mode, browser) => {
   test('a browser without it gets asyncify, and ?mode=jspi says it cannot', async () => {
