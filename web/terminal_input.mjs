@@ -11,7 +11,8 @@
 // nothing selected stays the interrupt.
 export function leaveBrowserKeysToBrowser(terminal) {
   terminal.attachCustomKeyEventHandler((event) => {
-    if (event.key === 'Tab' && !event.altKey && !event.ctrlKey && !event.metaKey) return false;
+    // (WebKitGTK names Shift+Tab's key otherwise; its code is Tab's.)
+    if ((event.key === 'Tab' || event.keyCode === 9) && !event.altKey && !event.ctrlKey && !event.metaKey) return false;
     // A phone's keyboard (keyCode 229) sends its text in a later input
     // event, on a slow phone a task or more later: xterm.js would look at
     // the text box too early, or twice. forwardTextWithoutKeys types it.

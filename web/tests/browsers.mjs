@@ -1,6 +1,6 @@
 // What the page's browser tests share: the browsers (Debian's Chromium and
-// Firefox ESR, headless), a page opened and watched, and the keys typed at
-// it. SITE (default build-wasm/web) is the built page, PROGRAM (default
+// Firefox ESR, headless, and WebKit for the tests that ask for it), a page
+// opened and watched, and the keys typed at it. SITE (default build-wasm/web) is the built page, PROGRAM (default
 // build/wertetabelle) the Linux program.
 
 import assert from 'node:assert/strict';
@@ -10,6 +10,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { serve } from './serve.mjs';
+import { launchWebKit } from './webkit.mjs';
 
 export const top = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const site = resolve(process.env.SITE ?? join(top, 'build-wasm/web'));
@@ -39,6 +40,10 @@ export const browsers = [
       args: ['--host-resolver-rules=MAP schulserver 127.0.0.1', ...(root ? ['--no-sandbox'] : [])] }) },
   { name: 'firefox', modes: ['jspi'],
     launch: () => puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true }) },
+  // Safari's engine has no JavaScript Promise Integration: the page runs the
+  // asyncify copy there. Only where a describe asks for it (webkit.mjs says
+  // what its pages can do).
+  { name: 'webkit', modes: ['asyncify'], askedFor: true, launch: () => launchWebKit(bound) },
 ];
 
 // A phone's screen, held upright.
@@ -171,13 +176,14 @@ export async function press(page, key, options = {}) {
 }
 
 // The same describe for each browser and mode it runs (or `only` the one
-// browser named), with the browser launched for it: body(kind, mode, () => browser).
-export function eachBrowser(title, body, { modes = null, only = null } = {}) {
-  for (const kind of browsers.filter((one) => only === null || one.name === only)) {
-    for (const mode of modes ?? kind.modes) {
-      if (!kind.modes.includes(mode)) continue;
-      describeWith(`${kind.name}, ${mode}: ${title}`, kind, mode, body);
-    }
+// browser named; WebKit too with `webkit`), with the browser launched for
+// it: body(kind, mode, () => browser).
+export function eachBrowser(title, body, { modes = null, only = null, webkit = false } = {}) {
+  for (const kind of browsers.filter((one) => (only === null || one.name === only) && (!one.askedFor || webkit))) {
+    const wanted = (modes ?? kind.modes).filter((mode) => kind.modes.includes(mode));
+    // WebKit, asked for, runs in the one mode it has.
+    if (wanted.length === 0 && kind.askedFor) wanted.push(kind.modes[0]);
+    for (const mode of wanted) describeWith(`${kind.name}, ${mode}: ${title}`, kind, mode, body);
   }
 }
 

@@ -197,7 +197,7 @@ eachBrowser('the page', (kind, mode, browser) => {
       document.head.append(script);
     });
     await page.waitForFunction(() => window.blocked.length > 0);
-    assert.equal(await page.evaluate(() => window.injected), undefined);
+    assert.equal(await page.evaluate(() => window.injected ?? null), null);
     assert.match((await page.evaluate(() => window.blocked))[0], /^script-src/);
     await page.close();
   });
@@ -290,7 +290,7 @@ eachBrowser('the page', (kind, mode, browser) => {
     console.log(`${kind.name} ${mode}: the largest count: longest pause of the event loop ${pause.toFixed(0)} ms`);
     await page.close();
   });
-});
+}, { webkit: true });
 
 // A school's laptop or a low-end phone: Chromium's CPU slowed 4 times (and
 // 6 times for the first prompt's figure). The figures are printed on every

@@ -130,7 +130,7 @@ eachBrowser('offline and installable', (kind, mode, browser) => {
       server.host.redirects['/a/'] = `${server.origin}/b/`;
       await a.goto(`${server.origin}/a/?mode=${mode}`);
       await waitUntilReading(a);
-      assert.equal(new URL(a.url()).pathname, '/b/');
+      assert.equal(await a.evaluate(() => location.pathname), '/b/');
     } finally {
       await a.close();
       await b.close();
@@ -204,4 +204,4 @@ eachBrowser('offline and installable', (kind, mode, browser) => {
       server.close();
     }
   });
-}, { modes: ['jspi'] });
+}, { modes: ['jspi'], webkit: true });
