@@ -50,31 +50,71 @@ export function forwardTextWithoutKeys(terminal) {
 }
 
 // A swipe over the terminal scrolls its lines, a line for each row's
-// height the finger moves. The page itself neither scrolls nor reloads
-// at such a swipe: page.css gives the terminal touch-action: none.
+// height the finger moves, and a flick goes on after the finger has left,
+// slowing down, as lists on phones do. The page itself neither scrolls nor
+// reloads at such a swipe: page.css gives the terminal touch-action: none.
+const flick = {
+  recent: 100,       // ms of the finger's last moves that give its speed
+  slowing: 0.997,    // the speed kept from one ms to the next
+  fastest: 6,        // px/ms, the speed a flick starts with at most
+  slowest: 0.05,     // px/ms, where it stops
+};
+
 export function scrollBySwipe(terminal, element) {
   let lastY = null;
   let moved = 0;  // pixels moved and not yet scrolled
+  let moves = [];  // the finger's recent moves: { time, y }
+  let gliding = null;  // the frame a flick waits for
+  const rowHeight = () => element.querySelector('.xterm-screen').getBoundingClientRect().height / terminal.rows;
+  // Scrolls by whole lines, keeps the rest; false at the top or the end.
+  const scrollBy = (pixels) => {
+    moved += pixels;
+    const lines = Math.trunc(moved / rowHeight());
+    if (lines === 0) return true;
+    const before = terminal.buffer.active.viewportY;
+    terminal.scrollLines(lines);
+    moved -= lines * rowHeight();
+    return terminal.buffer.active.viewportY !== before;
+  };
+  const stopGliding = () => {
+    if (gliding !== null) cancelAnimationFrame(gliding);
+    gliding = null;
+  };
   element.addEventListener('touchstart', (event) => {
+    stopGliding();
     lastY = event.touches.length === 1 ? event.touches[0].clientY : null;
     moved = 0;
+    moves = lastY === null ? [] : [{ time: event.timeStamp, y: lastY }];
   }, { passive: true });
   element.addEventListener('touchmove', (event) => {
     if (lastY === null || event.touches.length !== 1) return;
     const y = event.touches[0].clientY;
-    moved += lastY - y;
+    scrollBy(lastY - y);
     lastY = y;
-    const screen = terminal.element.querySelector('.xterm-screen');
-    const rowHeight = screen.getBoundingClientRect().height / terminal.rows;
-    const lines = Math.trunc(moved / rowHeight);
-    if (lines !== 0) {
-      terminal.scrollLines(lines);
-      moved -= lines * rowHeight;
-    }
+    moves.push({ time: event.timeStamp, y });
+    while (moves.length > 2 && moves[0].time < event.timeStamp - flick.recent) moves.shift();
   }, { passive: true });
-  const end = () => {
+  const end = (event) => {
+    if (lastY === null) return;
     lastY = null;
+    // The speed of the last moves; none if the finger rested before it left.
+    const first = moves[0];
+    const last = moves.at(-1);
+    const span = last ? last.time - first.time : 0;
+    if (!last || span <= 0 || event.timeStamp - last.time > flick.recent) return;
+    let speed = Math.max(-flick.fastest, Math.min(flick.fastest, (first.y - last.y) / span));
+    let before = performance.now();
+    const glide = (now) => {
+      const elapsed = now - before;
+      before = now;
+      const more = scrollBy(speed * elapsed);
+      speed *= flick.slowing ** elapsed;
+      gliding = Math.abs(speed) < flick.slowest || !more ? null : requestAnimationFrame(glide);
+    };
+    gliding = requestAnimationFrame(glide);
   };
   element.addEventListener('touchend', end);
-  element.addEventListener('touchcancel', end);
+  element.addEventListener('touchcancel', () => {
+    lastY = null;
+  });
 }

@@ -99,7 +99,10 @@ eachBrowser('input besides the keys', (kind, mode, browser) => {
     // The finger down the terminal: back to earlier lines.
     await page.touchscreen.touchStart(box.x, box.top);
     for (let step = 1; step <= 10; step++) await page.touchscreen.touchMove(box.x, box.top + (box.bottom - box.top) * step / 10);
+    // The finger rests before it leaves: no flick.
+    await new Promise((resolve) => setTimeout(resolve, 300));
     await page.touchscreen.touchEnd();
+    await new Promise((resolve) => setTimeout(resolve, 300));
     const [up, pageScroll] = await where();
     const rowHeight = await page.evaluate(() =>
       window.terminal.element.querySelector('.xterm-screen').getBoundingClientRect().height / window.terminal.rows);
@@ -110,6 +113,44 @@ eachBrowser('input besides the keys', (kind, mode, browser) => {
     // The swipe is the terminal's alone: a phone's browser neither pans nor
     // reloads the page for it (pull to refresh, which no headless browser does).
     assert.equal(await page.$eval('#terminal', (element) => getComputedStyle(element).touchAction), 'none');
+    await page.close();
+  });
+
+  test('a flick scrolls on after the finger has left: row 31 of count 100 within four flicks', async () => {
+    const page = await open(browser(), url(), { viewport: phone });
+    await enter(page, '100');
+    await waitForText(page, repeat);
+    const box = await page.$eval('#terminal', (element) => {
+      const rect = element.getBoundingClientRect();
+      return { x: rect.x + rect.width / 2, top: rect.top + 20, bottom: rect.bottom - 20 };
+    });
+    const row31 = await page.evaluate(() => {
+      const buffer = window.terminal.buffer.active;
+      for (let i = 0; i < buffer.length; i++) if (buffer.getLine(i).translateToString(true).includes('Zahl n = 31 :')) return i;
+      return -1;
+    });
+    const top = () => page.evaluate(() => window.terminal.buffer.active.viewportY);
+    let flicks = 0;
+    const scrolled = [];
+    while ((await top()) > row31 && flicks < 8) {
+      flicks++;
+      const from = await top();
+      // Half the terminal's height, quickly, and away.
+      await page.touchscreen.touchStart(box.x, box.top);
+      for (let step = 1; step <= 5; step++) {
+        await page.touchscreen.touchMove(box.x, box.top + ((box.bottom - box.top) / 2) * (step / 5));
+      }
+      await page.touchscreen.touchEnd();
+      // Until it has come to rest.
+      let last = -1;
+      while (last !== (await top())) {
+        last = await top();
+        await new Promise((resolve) => setTimeout(resolve, 150));
+      }
+      scrolled.push(from - last);
+    }
+    console.log(`${kind.name}: flicks of half the terminal's height scrolled ${scrolled.join(', ')} lines`);
+    assert.ok(flicks <= 4, `${flicks} flicks to row 31: ${scrolled}`);
     await page.close();
   });
 }, { modes: ['jspi'] });
