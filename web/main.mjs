@@ -113,10 +113,6 @@ new ResizeObserver(() => {
   });
 }).observe(terminalElement);
 
-// On a small screen the introduction is one line, which opens on a tap.
-if (window.matchMedia('(max-width: 40rem), (max-height: 30rem)').matches) {
-  document.getElementById('about').open = false;
-}
 
 const mode = chooseMode(new URLSearchParams(location.search).get('mode'));
 status.dataset.mode = mode;
@@ -169,14 +165,21 @@ function start(module) {
     },
   });
   run = { discipline, ended: false };
+  const thisRun = run;
 
   const read = (size) => {
     const chunk = discipline.read(size);
     if (!(chunk instanceof Promise)) return chunk;
     sinceRead = 0;
     speakAgain();
-    setStatus('reading', said.endsWith(farewell) ? words.lastKey : words.answer);
+    // Said once the terminal shows what the program wrote before it waits.
+    let waiting = true;
+    const word = said.endsWith(farewell) ? words.lastKey : words.answer;
+    terminal.write('', () => {
+      if (waiting && !thisRun.ended) setStatus('reading', word);
+    });
     return chunk.then((bytes) => {
+      waiting = false;
       setStatus('running', words.running);
       stopIfInterrupted();
       return bytes;
@@ -203,7 +206,6 @@ function start(module) {
   };
 
   setStatus('running', words.running);
-  const thisRun = run;
   const end = (state, text) => {
     thisRun.ended = true;
     // "Abbrechen" pressed (or tapped, where the browser gives a button no

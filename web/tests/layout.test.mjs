@@ -5,6 +5,8 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import {
   eachBrowser, enter, goodbye, open, press, repeat, terminalText, waitForText, waitUntilEnded,
   waitUntilReading,
@@ -13,6 +15,15 @@ import {
 import { serve } from './serve.mjs';
 
 const served = servedSite();
+
+// axe-core, the accessibility check web developers run, put into the page
+// from the test (the page's own policy lets no such script in).
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+async function accessibilityViolations(page) {
+  await page.evaluate(axeSource);
+  return page.evaluate(async () => (await window.axe.run()).violations
+    .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`));
+}
 
 // Whether the element is shown whole within the window as it stands.
 const inView = (page, selector) => page.$eval(selector, (element) => {
@@ -185,6 +196,20 @@ eachBrowser('the layout', (kind, mode, browser) => {
     });
     assert.deepEqual(look, { adjust: 'none', edge: 'solid true' });
     await forced.close();
+  });
+
+  test('axe-core finds nothing to mend, on a phone and a large screen, while the program waits and once it has ended', async () => {
+    for (const viewport of [phone, { width: 1280, height: 800 }]) {
+      const page = await open(browser(), url(), { viewport });
+      await enter(page, '3');
+      await waitForText(page, repeat);
+      await waitUntilReading(page);
+      assert.deepEqual(await accessibilityViolations(page), [], `${viewport.width} px, waiting`);
+      await press(page, 'Control+D');
+      await waitUntilEnded(page, 0);
+      assert.deepEqual(await accessibilityViolations(page), [], `${viewport.width} px, ended`);
+      await page.close();
+    }
   });
 
   test('a large screen is used: the terminal takes most of it', async () => {

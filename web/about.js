@@ -1,0 +1,6 @@
+// The introduction and the keys: open on a large screen, one line on a
+// phone, so that the terminal gets the screen. A classic script that the
+// page runs where it stands, right after them, so that the page is drawn
+// once with them as they stay and nothing beneath them moves.
+'use strict';
+document.getElementById('about').open = !window.matchMedia('(max-width: 40rem), (max-height: 30rem)').matches;
