@@ -8,6 +8,7 @@
 
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { connect, createServer } from 'node:net';
 import { Builder, By, Key } from 'selenium-webdriver';
 
 const miniBrowser = process.env.MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -93,6 +94,30 @@ class Page {
   }
 }
 
+// A port that nothing listens on now, for a WebDriver to take.
+async function freePort() {
+  const server = createServer();
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+// Once something listens on the port, for up to 10 s.
+async function listening(port) {
+  for (let tries = 0; tries < 200; tries++) {
+    const socket = connect(port, '127.0.0.1');
+    const up = await new Promise((resolve) => {
+      socket.once('connect', () => resolve(true));
+      socket.once('error', () => resolve(false));
+    });
+    socket.destroy();
+    if (up) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`no WebDriver on port ${port}`);
+}
+
 // A virtual display for a test file: its newPage() opens a MiniBrowser
 // window under a WebDriver of its own (one takes one session at a time),
 // its close() ends them all.
@@ -103,21 +128,15 @@ export async function launchWebKit(timeout) {
   const pages = new Set();
   return {
     async newPage() {
-      const port = 20000 + Math.floor(Math.random() * 20000);
+      const port = await freePort();
       const driver = spawn(webDriver, [`--port=${port}`], {
         stdio: 'ignore', env: { ...process.env, DISPLAY: `:${String(number).trim()}` },
       });
-      let session = null;
-      for (let tries = 0; session === null; tries++) {
-        await new Promise((resolve) => setTimeout(resolve, 100));
-        session = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({
-          browserName: 'MiniBrowser',
-          'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
-        }).build().catch((error) => {
-          if (tries > 50) throw error;
-          return null;
-        });
-      }
+      await listening(port);
+      const session = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({
+        browserName: 'MiniBrowser',
+        'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
+      }).build();
       const page = new Page(session, timeout, () => driver.kill());
       pages.add(page);
       return page;
