@@ -1,7 +1,6 @@
 # Cross-builds wertetabelle.wasm for WASI, WebAssembly outside the browser,
 # which runs wherever a WASI runtime does (Node.js, wasmtime: macOS, the
-# BSDs), with Debian's clang-14, wasi-libc, libc++-14-dev-wasm32,
-# libc++abi-14-dev-wasm32, libclang-rt-14-dev-wasm32 and lld-14:
+# BSDs), with the Debian packages that doc/building.md names for it:
 #   cmake -S . -B build-wasm -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake
 # node --no-warnings tools/run-wasi.mjs build-wasm/wertetabelle runs it (a WebAssembly
 # module, wertetabelle-VERSION.wasm in the release).
@@ -14,8 +13,8 @@ set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 
 # WASI has no signals; its emulation takes the line that ignores SIGPIPE.
-# A megabyte of stack: wasm-ld's default of 64 KiB would hold the 24 KB
-# block of zero rows with little room to spare.
+# A megabyte of stack: wasm-ld's default of 64 KiB would hold the block of
+# zero rows (zero_rows.cpp) with little room to spare.
 set(CMAKE_CXX_FLAGS_INIT -D_WASI_EMULATED_SIGNAL)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-lwasi-emulated-signal -Wl,-z,stack-size=1048576")
 # wasi-libc carries debug sections, which a Release module leaves out.

@@ -6,9 +6,9 @@ usage: python3 tests/docs_test.py
 The tables of builds are what tools/targets_tables.py writes from
 packaging/targets, and the page's icons what tools/page_icons.py draws; the
 README's Quick start shows, as a command of its own, the test command that
-.ci/run runs; every package a guide tells to install is one that .ci/run
-installs, and the C libraries beside the machine's own are those of
-packaging/targets; the package's summary and description in
+.ci/run runs; every package a guide tells to install, and every one that
+Debian's build needs, is one that .ci/run installs, and the C libraries
+beside the machine's own are those of packaging/targets; the package's summary and description in
 packaging/debian/control and the RPM's build file are CPack's; the page's
 hosting messages in web/README.md are the page's own; every link between
 the guides leads to a file that is there, and to a heading of it.
@@ -70,6 +70,13 @@ for guide in GUIDES + glob.glob("doc/*.md", root_dir=ROOT):
                    "%s, the targets' multiarch ones are %s" % (libraries, sorted(multiarch)))
         strays = [word for word in named if word not in installed and not word.startswith("libc6:")]
         result("%s tells to install only what CI installs" % guide, not strays, "not in .ci/run: %s" % strays)
+
+# What Debian's build of the source archive needs, CI installs too.
+build_depends = re.search(r"^Build-Depends: (.*)$", read("packaging/debian/control"), re.M).group(1)
+needed = [re.sub(r"-compat$", "", part.split()[0]) for part in build_depends.split(",")]
+result("debian/control's Build-Depends are what CI installs", all(name in installed for name in needed),
+       "not in .ci/run: %s" % [name for name in needed if name not in installed])
+
 
 # The package's summary and description, written once for CPack.
 def words(text):
