@@ -105,12 +105,12 @@ void write_zero_rows(Output& out, std::int32_t first, std::int32_t last) {
         return;
     }
 
-    // Some 24 KB (the assertion below holds the figure to the code), in
-    // static storage as the program's other buffers: on the stack
-    // it would take a small stack limit (ulimit -s) past its end, and the
-    // stack-clash probes touch all of it on entry. Written by build before
-    // any use.
-    static_assert(sizeof(Block) > 23 * 1024 && sizeof(Block) < 25 * 1024);
+    // About 25 KB (26 on Windows, whose rows end in CR LF; the assertion
+    // holds the figure to the code), in static storage as the program's
+    // other buffers: on the stack it would take a small stack limit
+    // (ulimit -s) past its end, and the stack-clash probes touch all of it
+    // on entry. Written by build before any use.
+    static_assert(sizeof(Block) > 24000 && sizeof(Block) < 27000);
     static Block block;
     build(block, index, last);
     for (;;) {
