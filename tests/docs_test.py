@@ -8,10 +8,11 @@ packaging/targets, and the page's icons what tools/page_icons.py draws; the
 README's Quick start shows, as a command of its own, the test command that
 .ci/run runs; every package a guide tells to install, and every one that
 Debian's build needs, is one that .ci/run installs, and the C libraries
-beside the machine's own are those of packaging/targets; the package's summary and description in
-packaging/debian/control and the RPM's build file are CPack's; the page's
-hosting messages in web/README.md are the page's own; every link between
-the guides leads to a file that is there, and to a heading of it.
+beside the machine's own are those of packaging/targets; the package's
+summary and description in packaging/debian/control and the RPM's build
+file are CPack's; the page's hosting messages and figures in web/README.md
+are its code's; every link between the guides leads to a file that is
+there, and to a heading of it.
 """
 
 import glob
@@ -89,10 +90,10 @@ control = read("packaging/debian/control")
 debian = re.search(r"^Description: (.*)\n((?: .*\n?)*)", control, re.M)
 result("debian/control's summary is CPack's", debian.group(1) == summary, debian.group(1))
 result("debian/control's description is CPack's", words(debian.group(2)) == description, debian.group(2))
-spec = read("packaging/rpm/wertetabelle.spec")
-rpm_summary = re.search(r"^Summary: *(.*)$", spec, re.M).group(1)
+rpm_build_file = read("packaging/rpm/wertetabelle.spec")
+rpm_summary = re.search(r"^Summary: *(.*)$", rpm_build_file, re.M).group(1)
 result("the RPM's summary is CPack's", rpm_summary.lower() == summary.lower(), rpm_summary)
-rpm_description = words(re.search(r"^%description\n(.*?)\n%", spec, re.M | re.S).group(1))
+rpm_description = words(re.search(r"^%description\n(.*?)\n%", rpm_build_file, re.M | re.S).group(1))
 result("the RPM's description is CPack's", rpm_description == description, rpm_description)
 
 # Each message of the hosting table stands in the page's code, but for the
@@ -107,6 +108,22 @@ for row in rows:
     pieces = re.split(r"…|[\w/.-]+\.(?:mjs|wasm)|\d{3}", message)
     missing = [piece.strip() for piece in pieces if len(piece.strip()) > 3 and piece.strip() not in code]
     result("the page says %r" % message, not missing, "not in web/'s code: %s" % missing)
+
+
+# The page's figures that web/README.md names, against the code's constants.
+page_code = read("web/main.mjs") + read("web/service-worker.js.in")
+page_guide = " ".join(read("web/README.md").split())
+fonts = dict(re.findall(r"(\w+): (\d+)", re.search(r"const fonts = \{([^}]*)\}", page_code).group(1)))
+kib = {name: int(value) for name, value in re.findall(r"const (\w+) = (\d+) << 10;", page_code)}
+patience = int(re.search(r"const patience = (\d+);", page_code).group(1)) // 1000
+for name, sentence in [
+        ("fonts.usual", "%s px as a rule" % fonts["usual"]),
+        ("fonts.largest, fonts.wideColumns", "up to %s px where %s columns still fit" % (fonts["largest"], fonts["wideColumns"])),
+        ("fonts.columns", "fewer than %s columns would" % fonts["columns"]),
+        ("aheadLimit", "more than %d KiB of it waits for the terminal" % kib.get("aheadLimit", 0)),
+        ("quietAfter", "more than %d KiB since it last waited" % kib.get("quietAfter", 0)),
+        ("patience", "in %d seconds, the kept copy answers (and for %d seconds after" % (patience, 2 * patience))]:
+    result("web/README.md gives %s as the code does" % name, sentence in page_guide, "no %r" % sentence)
 
 
 # GitHub's anchor for a heading: lower case, punctuation but - and _ gone,

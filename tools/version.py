@@ -54,12 +54,12 @@ def released():
 
 def copies():
     """Each copy: (where, what it names)."""
-    spec = read("packaging/rpm/wertetabelle.spec")
-    rpm_changelog = spec.split("\n%changelog\n", 1)[1]
+    rpm_build_file = read("packaging/rpm/wertetabelle.spec")
+    rpm_changelog = rpm_build_file.split("\n%changelog\n", 1)[1]
     debian = read("packaging/debian/changelog").split("\n", 1)[0]
     return [
         ("packaging/debian/changelog's top entry", re.match(r"wertetabelle \(([^)]*)-1\)", debian).group(1)),
-        ("packaging/rpm/wertetabelle.spec's Version", re.search(r"^Version: *(\S+)", spec, re.M).group(1)),
+        ("packaging/rpm/wertetabelle.spec's Version", re.search(r"^Version: *(\S+)", rpm_build_file, re.M).group(1)),
         ("packaging/rpm/wertetabelle.spec's %changelog", re.search(r" - (\S+)-1\n", rpm_changelog).group(1)),
     ]
 

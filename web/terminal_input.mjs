@@ -3,6 +3,10 @@
 // events (dictation, a phone keyboard's suggestion, an input method), and
 // a swipe over the terminal.
 
+// The keyCode of a phone keyboard's keys, whose text comes in a later
+// input event.
+const phoneKey = 229;
+
 // Keys that are the browser's, not the program's. Tab and Shift+Tab move
 // the focus on, so that the keyboard alone leaves the terminal (the
 // program's input skips a tab as white space anyway). Ctrl+V (Cmd+V)
@@ -13,10 +17,10 @@ export function leaveBrowserKeysToBrowser(terminal) {
   terminal.attachCustomKeyEventHandler((event) => {
     // (WebKitGTK names Shift+Tab's key otherwise; its code is Tab's.)
     if ((event.key === 'Tab' || event.keyCode === 9) && !event.altKey && !event.ctrlKey && !event.metaKey) return false;
-    // A phone's keyboard (keyCode 229) sends its text in a later input
-    // event, on a slow phone a task or more later: xterm.js would look at
-    // the text box too early, or twice. forwardTextWithoutKeys types it.
-    if (event.keyCode === 229) return false;
+    // A phone's keyboard sends its text a task or more after the key on a
+    // slow phone: xterm.js would look at the text box too early, or twice.
+    // forwardTextWithoutKeys types it.
+    if (event.keyCode === phoneKey) return false;
     if (event.type !== 'keydown' || event.altKey || !(event.ctrlKey || event.metaKey)) return true;
     const key = event.key.toLowerCase();
     if (key === 'v') return false;
@@ -33,19 +37,17 @@ export function leaveBrowserKeysToBrowser(terminal) {
 // text that comes without a key itself, but not while a phone's key is down.
 export function forwardTextWithoutKeys(terminal) {
   const textarea = terminal.textarea;
-  let keyDown = false;
-  let phoneKeyDown = false;
+  let down = null;  // the keyCode of the key that is down
   textarea.addEventListener('keydown', (event) => {
-    keyDown = event.keyCode !== 229;
-    phoneKeyDown = event.keyCode === 229;
+    down = event.keyCode;
   });
   textarea.addEventListener('keyup', () => {
-    keyDown = false;
-    phoneKeyDown = false;
+    down = null;
   });
   textarea.addEventListener('input', (event) => {
-    if (keyDown || event.isComposing || event.inputType !== 'insertText' || !event.data) return;
-    if (terminal.options.screenReaderMode || phoneKeyDown) terminal.input(event.data);
+    const phone = down === phoneKey;
+    if ((down !== null && !phone) || event.isComposing || event.inputType !== 'insertText' || !event.data) return;
+    if (terminal.options.screenReaderMode || phone) terminal.input(event.data);
   });
 }
 
