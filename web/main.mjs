@@ -11,7 +11,7 @@
 
 import { Terminal } from './xterm/xterm.mjs';
 import { FitAddon } from './xterm/addon-fit.mjs';
-import { createLineDiscipline } from './line_discipline.mjs';
+import { createLineDiscipline, usualWidth } from './line_discipline.mjs';
 import { chooseMode, hasJspi, moduleFile, runProgram } from './program.mjs';
 import { forwardTextWithoutKeys, leaveBrowserKeysToBrowser, scrollBySwipe } from './terminal_input.mjs';
 import { exitWith } from './wasi.mjs';
@@ -86,6 +86,10 @@ const terminal = new Terminal({
   fontSize: fonts.usual,
 });
 window.terminal = terminal;
+// The cells the terminal gives a character, by its own measure (which it
+// keeps to itself), so that an erased character takes its cells with it.
+const unicode = terminal._core?.unicodeService;
+const cellsOf = unicode ? (text) => unicode.getStringCellWidth(text) : usualWidth;
 const fit = new FitAddon();
 terminal.loadAddon(fit);
 terminal.open(terminalElement);
@@ -158,6 +162,8 @@ function start(module) {
   };
   const discipline = createLineDiscipline({
     echo: (text) => terminal.write(text),
+    columns: () => terminal.cols,
+    width: cellsOf,
     interrupt: () => {
       interrupted = true;
       wake();
@@ -186,6 +192,7 @@ function start(module) {
     });
   };
   const write = (bytes) => {
+    discipline.wrote(bytes);
     said = (said + String.fromCharCode(...bytes.subarray(-farewell.length))).slice(-farewell.length);
     sinceRead += bytes.length;
     if (sinceRead > quietAfter && terminal.options.screenReaderMode) terminal.options.screenReaderMode = false;
