@@ -56,10 +56,20 @@ def test_files(fault):
     return [os.path.join(TESTS, name) for name in names]
 
 
+def built(site, name):
+    """The site's name of a file that the build names by its content
+    (main.mjs: main.0123456789ab.mjs)."""
+    folder, file = os.path.split(name)
+    stem, extension = os.path.splitext(file)
+    pattern = re.compile(re.escape(stem) + r"\.[0-9a-f]{12}" + re.escape(extension) + "$")
+    found = [other for other in os.listdir(os.path.join(site, folder)) if pattern.match(other)]
+    return os.path.join(site, folder, found[0] if found else file)
+
+
 def verdict(fault, site):
     """Whether a test failed with the fault planted in `site`, and which;
     "same" for a fault that the table says no input tells apart."""
-    path = os.path.join(site, fault["file"])
+    path = built(site, fault["file"])
     with open(path, encoding="utf-8") as file:
         original = file.read()
     if original.count(fault["before"]) != 1:

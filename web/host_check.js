@@ -21,21 +21,29 @@
   const javascript = /^(text|application)\/(javascript|ecmascript|x-javascript)\b/i;
   const imports = /^\s*import\s[^'"]*['"](\.[^'"]+)['"]/gm;
 
+  // A release being put up, or put up in part: the files of the next one
+  // come one by one.
+  const incomplete = 'Die Seite ist auf dem Server unvollständig oder wird gerade erneuert: laden Sie sie ' +
+    'in einer Weile neu.';
+
   // The first module that the browser cannot take, following the imports
-  // from main.mjs, and why; null if every one comes as JavaScript.
+  // from the page's main module, and why; null if every one comes as
+  // JavaScript.
   async function findFault(url, seen) {
     if (seen.has(url.href)) return null;
     seen.add(url.href);
     const name = url.href.slice(new URL('.', location.href).href.length);
     let response;
     try {
-      response = await fetch(url, { cache: 'no-store' });
+      // Each file asked of the host anew, so that a file the browser kept
+      // broken is replaced for the next visit.
+      response = await fetch(url, { cache: 'reload' });
     } catch (error) {
       return `Die Datei ${name} ließ sich nicht laden (${error.message}).`;
     }
     if (!response.ok) {
-      return `Die Datei ${name} fehlt auf dem Server (${response.status}): laden Sie den ganzen Ordner ` +
-        'der Seite hoch, mit dem Ordner xterm/.';
+      return `Die Datei ${name} fehlt auf dem Server (${response.status}): ${incomplete} Fehlt sie dann noch, ` +
+        'laden Sie den ganzen Ordner der Seite hoch, mit dem Ordner xterm/.';
     }
     const type = response.headers.get('Content-Type') || 'keinem Typ';
     if (!javascript.test(type)) {
@@ -52,7 +60,8 @@
 
   document.getElementById('page-module').addEventListener('error', async () => {
     say('Die Seite konnte ihre Module nicht laden …');
-    const fault = await findFault(new URL('main.mjs', location.href), new Set());
-    say(fault || 'Die Seite konnte ihre Module nicht laden; die Konsole des Browsers sagt mehr.');
+    const fault = await findFault(new URL(document.getElementById('page-module').src), new Set());
+    say(fault || 'Die Seite konnte ihre Module nicht laden, doch der Server hat sie alle: laden Sie die Seite ' +
+      'neu. Hilft das nicht, sagt die Konsole des Browsers mehr.');
   });
 })();

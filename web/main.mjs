@@ -243,8 +243,9 @@ async function loadModule() {
     return null;
   }
   if (!response.ok) {
-    setStatus('error', `Das Programm ${file} fehlt auf dem Server (${response.status}): laden Sie den ganzen ` +
-      'Ordner der Seite hoch.');
+    setStatus('error', `Das Programm ${file} fehlt auf dem Server (${response.status}): die Seite ist dort ` +
+      'unvollständig oder wird gerade erneuert. Laden Sie sie in einer Weile neu; fehlt es dann noch, laden Sie ' +
+      'den ganzen Ordner der Seite hoch.');
     return null;
   }
   try {
@@ -271,7 +272,13 @@ async function main() {
   // A browser keeps a page only where it came over https or from this very
   // machine: elsewhere the page says so, beside the keys, not in the status.
   if (window.isSecureContext) navigator.serviceWorker?.register('service-worker.js').catch(() => {});
-  else document.getElementById('not-kept').hidden = false;
+  else {
+    document.getElementById('not-kept').hidden = false;
+    // No worker asks the host for a new release here, and the browser may
+    // keep this page for days without asking: asked now, so that the next
+    // visit gets the host's page (and with it that release's files whole).
+    fetch(location.href, { cache: 'no-cache' }).catch(() => {});
+  }
   setStatus('loading', 'Das Programm lädt …');
   const module = await loadModule();
   if (module === null) return;

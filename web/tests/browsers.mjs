@@ -5,8 +5,8 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe } from 'node:test';
-import { existsSync, readFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { serve } from './serve.mjs';
@@ -46,6 +46,17 @@ export const browsers = [
   { name: 'webkit', modes: ['asyncify'], askedFor: true, launch: () => launchWebKit(bound) },
 ];
 
+// The site's name of a file that the build names by its content
+// (main.mjs: main.0123456789ab.mjs), in the site or another `root`.
+export function built(file, root = site) {
+  const dot = file.lastIndexOf('.');
+  const folder = dirname(file);
+  const stem = basename(file.slice(0, dot));
+  const found = readdirSync(join(root, folder))
+    .find((name) => name.startsWith(`${stem}.`) && new RegExp(`^[0-9a-f]{12}\\${file.slice(dot)}$`).test(name.slice(stem.length + 1)));
+  return found ? join(folder, found) : file;
+}
+
 // A phone's screen, held upright.
 export const phone = { width: 375, height: 667, isMobile: true, hasTouch: true };
 
@@ -74,10 +85,12 @@ export function countOf(text, part) {
 // its first key; with `withoutJspi` in a browser that lacks JavaScript
 // Promise Integration, with `running` false without waiting for the
 // program, and with `viewport` ({ width, height, isMobile, hasTouch }).
-export async function open(browser, url, { withoutJspi = false, running = true, viewport = null } = {}) {
+// `before` are functions to run in each document before its own scripts.
+export async function open(browser, url, { withoutJspi = false, running = true, viewport = null, before = [] } = {}) {
   const page = await browser.newPage();
   page.setDefaultTimeout(bound);
   if (viewport) await page.setViewport(viewport);
+  for (const script of before) await page.evaluateOnNewDocument(script);
   if (withoutJspi) {
     await page.evaluateOnNewDocument(() => {
       delete WebAssembly.Suspending;

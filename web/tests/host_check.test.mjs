@@ -6,26 +6,31 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { eachBrowser, enter, open, repeat, site, statusText, waitForText } from './browsers.mjs';
+import { built, eachBrowser, enter, open, repeat, site, statusText, waitForText } from './browsers.mjs';
 import { serve } from './serve.mjs';
 
 const soon = 5000;  // ms: "within a few seconds"
 
-// Each fault: the host's changes (see serve.mjs), the mode, and what the
-// message must say.
+// Each fault: the host's changes (see serve.mjs; the files by their names
+// before the build names them by content), the mode, and what the message
+// must say, with the site's name of each file it names.
+const named = (file) => built(file).replace(/[.]/g, '\\.');
 const faults = [
   { name: 'modules sent as application/octet-stream', types: { '.mjs': 'application/octet-stream' },
-    says: [/main\.mjs als „application\/octet-stream“/, /text\/javascript/] },
-  { name: 'modules sent as text/plain', types: { '.mjs': 'text/plain' }, says: [/main\.mjs als „text\/plain“/, /text\/javascript/] },
+    says: () => [new RegExp(`${named('main.mjs')} als „application/octet-stream“`), /text\/javascript/] },
+  { name: 'modules sent as text/plain', types: { '.mjs': 'text/plain' },
+    says: () => [new RegExp(`${named('main.mjs')} als „text/plain“`), /text\/javascript/] },
   { name: 'no xterm/ folder', missing: ['xterm/xterm.mjs', 'xterm/addon-fit.mjs', 'xterm/xterm.css'],
-    says: [/xterm\/xterm\.mjs fehlt auf dem Server \(404\)/, /ganzen Ordner/] },
-  { name: 'the fit addon missing', missing: ['xterm/addon-fit.mjs'], says: [/xterm\/addon-fit\.mjs fehlt/] },
-  { name: 'a module of the page missing', missing: ['wasi.mjs'], says: [/wasi\.mjs fehlt/] },
-  { name: 'the program missing', missing: ['wertetabelle.wasm'], says: [/wertetabelle\.wasm fehlt auf dem Server \(404\)/] },
+    says: () => [new RegExp(`${named('xterm/xterm.mjs')} fehlt auf dem Server \\(404\\)`), /unvollständig oder wird gerade erneuert/,
+      /in einer Weile neu/, /ganzen Ordner/] },
+  { name: 'the fit addon missing', missing: ['xterm/addon-fit.mjs'], says: () => [new RegExp(`${named('xterm/addon-fit.mjs')} fehlt`)] },
+  { name: 'a module of the page missing', missing: ['wasi.mjs'], says: () => [new RegExp(`${named('wasi.mjs')} fehlt`)] },
+  { name: 'the program missing', missing: ['wertetabelle.wasm'],
+    says: () => [new RegExp(`${named('wertetabelle.wasm')} fehlt auf dem Server \\(404\\)`), /unvollständig oder wird gerade erneuert/] },
   { name: 'the asyncify program missing', mode: 'asyncify', missing: ['wertetabelle-asyncify.wasm'],
-    says: [/wertetabelle-asyncify\.wasm fehlt/] },
+    says: () => [new RegExp(`${named('wertetabelle-asyncify.wasm')} fehlt`)] },
   { name: 'the program replaced by a page', bodies: { 'wertetabelle.wasm': '<!doctype html>' },
-    says: [/wertetabelle\.wasm ist kein WebAssembly-Modul/] },
+    says: () => [new RegExp(`${named('wertetabelle.wasm')} ist kein WebAssembly-Modul`)] },
 ];
 
 eachBrowser('a host set up wrong', (kind, mode, browser) => {
@@ -33,13 +38,13 @@ eachBrowser('a host set up wrong', (kind, mode, browser) => {
     test(fault.name, async () => {
       const server = await serve(site, { prefix: '/mathe/wertetabelle/' });
       Object.assign(server.host.types, fault.types);
-      for (const file of fault.missing ?? []) server.host.missing.add(file);
-      Object.assign(server.host.bodies, fault.bodies);
+      for (const file of fault.missing ?? []) server.host.missing.add(built(file));
+      for (const [file, body] of Object.entries(fault.bodies ?? {})) server.host.bodies[built(file)] = body;
       const page = await open(browser(), `${server.url}?mode=${fault.mode ?? 'jspi'}`, { running: false });
       try {
         await page.waitForFunction(() => document.querySelector('#status').dataset.state === 'error', { timeout: soon });
         const text = await statusText(page);
-        for (const part of fault.says) assert.match(text, part);
+        for (const part of fault.says()) assert.match(text, part);
       } finally {
         await page.close();
         server.close();

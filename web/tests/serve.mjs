@@ -10,7 +10,8 @@
 // `redirects` (a path to the address its 301 names), no answer at all
 // (`offline`), an error for every request (`failing`: a status, as a
 // proxy gives when the network is gone), or no answer for a long time
-// (`hanging`).
+// (`hanging`), or a file's answer `late` by some ms (by path in the site);
+// and `root`, the folder it serves, is a new release put up at once.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
@@ -32,7 +33,7 @@ export async function serve(root, { prefix = '/', copies = [] } = {}) {
     types: {}, missing: new Set(), bodies: {}, redirects: {},
     // HTTP dates are whole seconds.
     modified: new Date(Math.floor((Date.now() - 30 * day) / 1000) * 1000),
-    offline: false, failing: 0, hanging: false,
+    offline: false, failing: 0, hanging: false, late: {}, root,
   };
   const server = createServer(async (request, response) => {
     if (host.offline) {
@@ -57,7 +58,8 @@ export async function serve(root, { prefix = '/', copies = [] } = {}) {
     const type = host.types[extension] ?? types[extension] ?? 'application/octet-stream';
     try {
       if (file === null || host.missing.has(file)) throw new Error('not here');
-      const body = host.bodies[file] ?? await readFile(join(root, file.endsWith('/') ? file + 'index.html' : file));
+      const body = host.bodies[file] ?? await readFile(join(host.root, file.endsWith('/') ? file + 'index.html' : file));
+      if (host.late[file]) await new Promise((resolve) => setTimeout(resolve, host.late[file]));
       const since = Date.parse(request.headers['if-modified-since'] ?? '');
       if (since >= host.modified.getTime()) {
         response.writeHead(304, { 'Last-Modified': host.modified.toUTCString() });

@@ -5,48 +5,59 @@
 // two copies on one host keep their own, a page that has moved is followed,
 // and the manifest makes it installable.
 
-import { test } from 'node:test';
+import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { eachBrowser, enter, open, repeat, site, waitForText, waitUntilReading } from './browsers.mjs';
+import { eachBrowser, enter, open, repeat, waitForText, waitUntilReading } from './browsers.mjs';
+import { makeRelease, noteModules, releaseSeen } from './releases.mjs';
 import { serve } from './serve.mjs';
 
 const prefix = '/mathe/wertetabelle/';
 
 // Once the worker has taken the page and kept every file of the site in
-// one cache of its folder's, the one of the worker's `release` if given.
-async function kept(page, release = null) {
+// one cache of its folder's, the one of the release (its worker's mark) of
+// `root` if given.
+async function kept(page, root = null) {
+  const release = root && /const release = '([^']+)'/.exec(readFileSync(join(root, 'service-worker.js'), 'utf8'))[1];
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-  await page.waitForFunction(async (version) => {
+  await page.waitForFunction(async (mark) => {
     const { scope } = await navigator.serviceWorker.ready;
     const names = (await caches.keys()).filter((name) => name.endsWith(` ${scope}`));
-    return names.length === 1 && (version === null || names[0].startsWith(`wertetabelle ${version} `)) &&
+    return names.length === 1 && (mark === null || names[0].split(' ')[2] === mark) &&
       (await (await caches.open(names[0])).keys()).length > 10;
   }, {}, release);
 }
 
-const worker = readFileSync(join(site, 'service-worker.js'), 'utf8');
-const version = /const version = '([^']+)'/.exec(worker)[1];
-const newVersion = '9.9.9';
+// Two releases whose every file differs: the site as release A, and B.
+let releaseA = null;
+let releaseB = null;
+const cleanUps = [];
+before(() => {
+  releaseA = makeRelease('A', (cleanUp) => cleanUps.push(cleanUp));
+  releaseB = makeRelease('B', (cleanUp) => cleanUps.push(cleanUp));
+});
+after(() => cleanUps.forEach((cleanUp) => cleanUp()));
 
-// A new release unpacked over the old one: its files carry a later time;
-// its page, its module and its worker differ from the old ones.
-function newRelease(host, heading) {
-  const index = readFileSync(join(site, 'index.html'), 'utf8');
-  host.bodies['index.html'] = index.replace('<h1>Wertetabelle</h1>', `<h1>${heading}</h1>`);
-  host.bodies['main.mjs'] = `${readFileSync(join(site, 'main.mjs'), 'utf8')}\nwindow.release = '${heading}';\n`;
-  host.bodies['service-worker.js'] = worker.replace(`'${version}'`, `'${newVersion}'`);
+// B put up over A, as a release unpacked from its archive: its files carry
+// its commit's time, later than A's.
+function putUp(host, root) {
+  host.root = root;
   host.modified = new Date(host.modified.getTime() + 20 * 24 * 60 * 60 * 1000);
 }
 
-const release = (page) => page.evaluate(() => [document.querySelector('h1').textContent, window.release ?? '']);
+const headingOf = (page) => page.evaluate(() => document.querySelector('h1').textContent);
 
 eachBrowser('offline and installable', (kind, mode, browser) => {
   test('once opened, the page runs without the network, and a new release replaces the kept copy', async () => {
-    const server = await serve(site, { prefix });
-    const page = await open(browser(), `${server.url}?mode=${mode}`);
+    const server = await serve(releaseA, { prefix });
+    const visit = async (url = `${server.url}?mode=${mode}`) => {
+      await page.goto(url);
+      await waitUntilReading(page);
+      return releaseSeen(page, server.host.root, { A: releaseA, B: releaseB });
+    };
+    const page = await open(browser(), `${server.url}?mode=${mode}`, { before: [noteModules] });
     try {
       await kept(page);
       server.host.offline = true;
@@ -62,34 +73,26 @@ eachBrowser('offline and installable', (kind, mode, browser) => {
       server.host.failing = 0;
       // A file changed on the host within the release (a teacher's own
       // heading): the kept copy follows it at the next visit.
-      const index = readFileSync(join(site, 'index.html'), 'utf8');
+      const index = readFileSync(join(releaseA, 'index.html'), 'utf8');
       server.host.bodies['index.html'] = index.replace('<h1>Wertetabelle</h1>', '<h1>Wertetabelle, 7b</h1>');
       server.host.modified = new Date(server.host.modified.getTime() + 24 * 60 * 60 * 1000);
-      await page.goto(`${server.url}?mode=${mode}`);
-      await waitUntilReading(page);
+      await visit();
       server.host.offline = true;
-      await page.goto(`${server.url}?mode=${mode}`);
-      await waitUntilReading(page);
-      assert.equal((await release(page))[0], 'Wertetabelle, 7b');
+      await visit();
+      assert.equal(await headingOf(page), 'Wertetabelle, 7b');
       server.host.offline = false;
-      // A new release on the host: shown whole by the second visit at the
-      // latest, never the new page with the old module, and kept.
-      newRelease(server.host, 'Wertetabelle, neu');
+      delete server.host.bodies['index.html'];
+      // A new release on the host: run whole by the second visit at the
+      // latest, never the new page with the old modules, and kept.
+      putUp(server.host, releaseB);
       const seen = [];
-      for (let visit = 1; visit <= 3; visit++) {
-        await page.goto(`${server.url}?mode=${mode}`);
-        await waitUntilReading(page);
-        seen.push((await release(page)).join(' / '));
-      }
-      console.log(`${kind.name}: a new release on an ordinary host, visit by visit: ${seen.join('; ')}`);
-      const whole = 'Wertetabelle, neu / Wertetabelle, neu';
-      assert.ok(seen.every((one) => one === whole || one === 'Wertetabelle / '), `a mix of two releases: ${seen}`);
-      assert.equal(seen[1], whole);
-      await kept(page, newVersion);
+      for (let visit_ = 1; visit_ <= 3; visit_++) seen.push(await visit());
+      console.log(`${kind.name}: a new release on an ordinary host, visit by visit: ${seen.map(({ whole }) => whole).join(', ')}`);
+      assert.deepEqual(seen.filter(({ whole }) => whole === null), [], 'a mix of two releases');
+      assert.equal(seen[1].whole, 'B');
+      await kept(page, releaseB);
       server.host.offline = true;
-      await page.goto(`${server.url}?mode=${mode}`);
-      await waitUntilReading(page);
-      assert.deepEqual(await release(page), ['Wertetabelle, neu', 'Wertetabelle, neu']);
+      assert.equal((await visit()).whole, 'B');
     } finally {
       await page.close();
       server.close();
@@ -97,7 +100,7 @@ eachBrowser('offline and installable', (kind, mode, browser) => {
   });
 
   test('a network that does not answer: the kept copy does, after a few seconds', async () => {
-    const server = await serve(site, { prefix });
+    const server = await serve(releaseA, { prefix });
     const page = await open(browser(), `${server.url}?mode=${mode}`);
     try {
       await kept(page);
@@ -115,7 +118,7 @@ eachBrowser('offline and installable', (kind, mode, browser) => {
   });
 
   test('two copies on one host keep their own, and a page that has moved is followed', async () => {
-    const server = await serve(site, { prefix: '/a/', copies: ['/b/'] });
+    const server = await serve(releaseA, { prefix: '/a/', copies: ['/b/'] });
     const a = await open(browser(), `${server.origin}/a/?mode=${mode}`);
     const b = await open(browser(), `${server.origin}/b/?mode=${mode}`);
     try {
@@ -139,8 +142,8 @@ eachBrowser('offline and installable', (kind, mode, browser) => {
   });
 
   test('a network that answers at once leaves no wait behind', async () => {
-    const server = await serve(site, { prefix });
-    const page = await open(browser(), `${server.url}?mode=${mode}`);
+    const server = await serve(releaseA, { prefix });
+    const page = await open(browser(), `${server.url}?mode=${mode}`, { before: [noteModules] });
     try {
       await kept(page);
       await page.goto(`${server.url}?mode=${mode}`);
@@ -148,10 +151,10 @@ eachBrowser('offline and installable', (kind, mode, browser) => {
       // Past the worker's patience for that visit's requests, which the
       // network answered at once: the next visit asks it again.
       await new Promise((resolve) => setTimeout(resolve, 5000));
-      newRelease(server.host, 'Wertetabelle, neu');
+      putUp(server.host, releaseB);
       await page.goto(`${server.url}?mode=${mode}`);
       await waitUntilReading(page);
-      assert.equal((await release(page))[0], 'Wertetabelle, neu');
+      assert.equal((await releaseSeen(page, releaseB, { A: releaseA, B: releaseB })).whole, 'B');
     } finally {
       await page.close();
       server.close();
@@ -160,7 +163,7 @@ eachBrowser('offline and installable', (kind, mode, browser) => {
 
   test('over plain http on a school\'s server the page runs, and says beside the keys that it cannot be kept', async () => {
     if (kind.name !== 'chromium') return;
-    const server = await serve(site, { prefix });
+    const server = await serve(releaseA, { prefix });
     const page = await open(browser(), server.url.replace('127.0.0.1', 'schulserver'));
     let secure = null;
     try {
@@ -179,7 +182,7 @@ eachBrowser('offline and installable', (kind, mode, browser) => {
   });
 
   test('the manifest names the app, starts and stands in its folder, and has its icons', async () => {
-    const server = await serve(site, { prefix });
+    const server = await serve(releaseA, { prefix });
     const page = await open(browser(), server.url);
     try {
       const manifestUrl = await page.$eval('link[rel="manifest"]', (element) => element.href);

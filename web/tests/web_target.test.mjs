@@ -8,7 +8,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { top } from './browsers.mjs';
+import { built, top } from './browsers.mjs';
 
 const copy = mkdtempSync(join(tmpdir(), 'wertetabelle-web-target-'));
 after(() => rmSync(copy, { recursive: true, force: true }));
@@ -32,6 +32,6 @@ test('the web target after npm ci needs no second configure', () => {
   const after = web();
   assert.equal(after.status, 0, after.stdout + after.stderr);
   for (const file of ['index.html', 'service-worker.js', 'xterm/xterm.mjs', 'xterm/addon-fit.mjs', 'wertetabelle.wasm']) {
-    assert.ok(existsSync(join(build, 'web', file)), `no ${file} in the site`);
+    assert.ok(existsSync(join(build, 'web', built(file, join(build, 'web')))), `no ${file} in the site`);
   }
 });
