@@ -39,7 +39,8 @@ export const browsers = [
     launch: () => puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true,
       args: ['--host-resolver-rules=MAP schulserver 127.0.0.1', ...(root ? ['--no-sandbox'] : [])] }) },
   { name: 'firefox', modes: ['jspi'],
-    launch: () => puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true }) },
+    launch: () => puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+      extraPrefsFirefox: { 'network.dns.localDomains': 'schulserver' } }) },
   // Safari's engine has no JavaScript Promise Integration: the page runs the
   // asyncify copy there. Only where a describe asks for it (webkit.mjs says
   // what its pages can do).

@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { eachBrowser, enter, open, repeat, waitForText, waitUntilReading } from './browsers.mjs';
+import { built, eachBrowser, enter, open, repeat, statusText, waitForText, waitUntilReading } from './browsers.mjs';
 import { makeRelease, noteModules, releaseSeen } from './releases.mjs';
 import { serve } from './serve.mjs';
 
@@ -40,11 +40,11 @@ before(() => {
 });
 after(() => cleanUps.forEach((cleanUp) => cleanUp()));
 
-// B put up over A, as a release unpacked from its archive: its files carry
-// its commit's time, later than A's.
+// A new release put up over the old one, as one unpacked from its archive:
+// its files carry its commit's time, a day later than the old one's.
 function putUp(host, root) {
   host.root = root;
-  host.modified = new Date(host.modified.getTime() + 20 * 24 * 60 * 60 * 1000);
+  host.modified = new Date(host.modified.getTime() + 24 * 60 * 60 * 1000);
 }
 
 const headingOf = (page) => page.evaluate(() => document.querySelector('h1').textContent);
@@ -208,3 +208,161 @@ eachBrowser('offline and installable', (kind, mode, browser) => {
     }
   });
 }, { modes: ['jspi'], webkit: true });
+
+// Each visit runs one release whole, whatever the host, the network and the
+// upload: a school's server over plain http (no worker), a file that comes
+// late on the first visit after a new release, an upload half done, and one
+// that lacks a file on a first visit.
+eachBrowser('one release whole', (kind, mode, browser) => {
+  const releases = () => ({ A: releaseA, B: releaseB, ...more });
+  const more = {};
+  before(() => {
+    for (const name of ['C', 'D', 'E']) more[name] = makeRelease(name, (cleanUp) => cleanUps.push(cleanUp));
+  });
+  const seenBy = (page, server) => releaseSeen(page, server.host.root, releases());
+
+  test('over plain http: every visit one release whole, and the new one by the second visit', async () => {
+    const server = await serve(releaseA, { prefix });
+    const address = `${server.url.replace('127.0.0.1', 'schulserver')}?mode=${mode}`;
+    const page = await open(browser(), address, { before: [noteModules] });
+    const pages = [page];
+    try {
+      assert.equal(await page.evaluate(() => window.isSecureContext), false);
+      assert.equal((await seenBy(page, server)).whole, 'A');
+      const runs = [];
+      // Each way to come back, after a new release was put up: the address
+      // opened again, F5, a new tab.
+      const ways = [
+        ['opened', async () => { await page.goto(address); return page; }],
+        ['F5', async () => { await page.reload(); return page; }],
+        ['a new tab', async () => {
+          const tab = await open(browser(), address, { before: [noteModules], running: false });
+          pages.push(tab);
+          return tab;
+        }],
+      ];
+      for (const [way, visit] of ways) {
+        putUp(server.host, server.host.root === releaseA ? releaseB : releaseA);
+        const wanted = server.host.root === releaseA ? 'A' : 'B';
+        const seen = [];
+        for (let time = 0; time < 2; time++) {
+          const shown = await visit();
+          await waitUntilReading(shown);
+          seen.push(await seenBy(shown, server));
+        }
+        runs.push(`${way}: ${seen.map(({ whole }) => whole ?? 'a mix').join(', ')}`);
+        assert.deepEqual(seen.filter(({ whole }) => whole === null), [], `${way}: a mix of two releases`);
+        assert.equal(seen[1].whole, wanted, `${way}: the second visit`);
+      }
+      console.log(`${kind.name} over plain http, the visits after a new release: ${runs.join('; ')}`);
+    } finally {
+      for (const one of pages) await one.close();
+      server.close();
+    }
+  });
+
+  test('a file late on the first visit after a new release: one release whole, then the new one, offline too', async () => {
+    const server = await serve(releaseA, { prefix });
+    const address = `${server.url}?mode=${mode}`;
+    const page = await open(browser(), address, { before: [noteModules] });
+    const runs = [];
+    try {
+      await kept(page);
+      // Later than the worker's patience.
+      const late = 6000;
+      const rounds = [['B', 'index.html'], ['C', 'main.mjs'], ['D', 'wertetabelle.wasm'], ['E', 'page.css']];
+      for (const [name, file] of rounds) {
+        const root = releases()[name];
+        putUp(server.host, root);
+        server.host.late = { [built(file, root)]: late };
+        await page.goto(address);
+        await waitUntilReading(page);
+        const first = await seenBy(page, server);
+        server.host.late = {};
+        await kept(page, root);
+        await page.goto(address);
+        await waitUntilReading(page);
+        const next = await seenBy(page, server);
+        server.host.offline = true;
+        await page.goto(address);
+        await waitUntilReading(page);
+        const offline = await seenBy(page, server);
+        server.host.offline = false;
+        runs.push(`${name} with ${file} late: ${[first, next, offline].map(({ whole }) => whole ?? 'a mix').join(', ')}`);
+        assert.notEqual(first.whole, null, `${file} late: a mix of two releases: ${JSON.stringify(first.seen)}`);
+        assert.equal(next.whole, name, `${file} late: the next visit`);
+        assert.equal(offline.whole, name, `${file} late: offline`);
+      }
+    } finally {
+      console.log(`${kind.name}: ${runs.join('; ')}`);
+      await page.close();
+      server.close();
+    }
+  });
+
+  test('an upload half done: one release whole or a word that the site is being put up; then the new one, offline in both modes', async () => {
+    const server = await serve(releaseA, { prefix });
+    const address = (asked = mode) => `${server.url}?mode=${asked}`;
+    const page = await open(browser(), address(), { before: [noteModules] });
+    try {
+      await kept(page);
+      // The new page and worker are up, the old release's files still there.
+      for (const file of ['index.html', 'service-worker.js']) {
+        server.host.bodies[file] = readFileSync(join(releaseB, file));
+      }
+      server.host.modified = new Date(server.host.modified.getTime() + 24 * 60 * 60 * 1000);
+      await page.goto(address());
+      await page.waitForFunction(() => ['reading', 'error'].includes(document.querySelector('#status').dataset.state));
+      const state = await page.$eval('#status', (element) => [element.dataset.state, element.textContent]);
+      const midway = state[0] === 'error' ? state[1] : (await seenBy(page, server)).whole;
+      console.log(`${kind.name}: mid-upload the page ran ${midway}`);
+      assert.ok(['A', 'B'].includes(midway) || /unvollständig oder wird gerade erneuert/.test(midway), midway);
+      // Without network meanwhile, the kept copy is the old release's, whole.
+      server.host.offline = true;
+      await page.goto(address());
+      await waitUntilReading(page);
+      assert.equal((await seenBy(page, server)).whole, 'A', 'offline mid-upload');
+      server.host.offline = false;
+      server.host.bodies = {};
+      putUp(server.host, releaseB);
+      await page.goto(address());
+      await waitUntilReading(page);
+      assert.equal((await seenBy(page, server)).whole, 'B');
+      await kept(page, releaseB);
+      server.host.offline = true;
+      for (const asked of ['jspi', 'asyncify']) {
+        await page.goto(address(asked));
+        await waitUntilReading(page);
+        assert.equal((await seenBy(page, server)).whole, 'B', `offline, ${asked}`);
+      }
+    } finally {
+      await page.close();
+      server.close();
+    }
+  });
+
+  test('an upload that lacks a file on a first visit: the page says so, and runs by the second F5 once it is mended', async () => {
+    const server = await serve(releaseB, { prefix });
+    server.host.missing.add(built('line_discipline.mjs', releaseB));
+    const page = await open(browser(), `${server.url}?mode=${mode}`, { before: [noteModules], running: false });
+    try {
+      await page.waitForFunction(() => document.querySelector('#status').dataset.state === 'error');
+      assert.match(await statusText(page), /unvollständig oder wird gerade erneuert: laden Sie sie in einer Weile neu/);
+      server.host.missing.clear();
+      let reloads = 0;
+      let running = false;
+      while (!running && reloads < 2) {
+        reloads += 1;
+        await page.reload();
+        await page.waitForFunction(() => ['reading', 'error'].includes(document.querySelector('#status').dataset.state));
+        running = await page.$eval('#status', (element) => element.dataset.state === 'reading');
+      }
+      console.log(`${kind.name}: mended, the page ran after ${reloads} F5`);
+      assert.ok(running, await statusText(page));
+      assert.equal((await seenBy(page, server)).whole, 'B');
+    } finally {
+      await page.close();
+      server.close();
+    }
+  });
+}, { modes: ['jspi'] });
