@@ -16,8 +16,10 @@ import { join } from 'node:path';
 import {
   ask, countOf, eachBrowser, ended, enter, goodbye, keyBytes, lines, open, press, program, repeat,
   servedSite, statusText, terminalText, waitForRowPast, waitForText, waitForTextAtCursor, waitUntilEnded,
-  waitUntilReading, bound,
+  waitUntilReading, bound, built, site,
 } from './browsers.mjs';
+import { moduleFile } from '../program.mjs';
+import { serve } from './serve.mjs';
 
 // Each dialogue: waits ([text, how many times it must be in the terminal])
 // and keys (key names as puppeteer gives them, or text), in turn. `end` is
@@ -290,7 +292,35 @@ eachBrowser('the page', (kind, mode, browser) => {
     console.log(`${kind.name} ${mode}: the largest count: longest pause of the event loop ${pause.toFixed(0)} ms`);
     await page.close();
   });
+
+  test('a program that traps: the status says that it failed and why, and it starts again', async () => {
+    const server = await serve(site);
+    server.host.bodies[built(moduleFile(mode))] = trapping;
+    const page = await open(browser(), `${server.url}?mode=${mode}`, { running: false });
+    try {
+      await page.waitForFunction(() => ['ended', 'error'].includes(document.querySelector('#status').dataset.state));
+      const [state, text] = await page.$eval('#status', (element) => [element.dataset.state, element.textContent]);
+      assert.equal(state, 'error', text);
+      assert.match(text, /mit einem Fehler stehen geblieben: RuntimeError/);
+      assert.doesNotMatch(text, /Status/);
+      assert.equal(await page.$eval('#again', (element) => element.hidden), false);
+    } finally {
+      await page.close();
+      server.close();
+    }
+  });
 }, { webkit: true });
+
+// A module whose start runs into an unreachable: a WebAssembly trap, an
+// exception without an exit status. It has the memory the asyncify run grows.
+const trapping = Buffer.from([
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
+  0x01, 0x04, 0x01, 0x60, 0x00, 0x00, // a type: no parameters, no results
+  0x03, 0x02, 0x01, 0x00, // one function of it
+  0x05, 0x03, 0x01, 0x00, 0x01, // a memory of one page
+  0x07, 0x13, 0x02, 0x06, ...Buffer.from('_start'), 0x00, 0x00, 0x06, ...Buffer.from('memory'), 0x02, 0x00,
+  0x0a, 0x05, 0x01, 0x03, 0x00, 0x00, 0x0b, // its body: unreachable
+]);
 
 // A school's laptop or a low-end phone: Chromium's CPU slowed 4 times (and
 // 6 times for the first prompt's figure). The figures are printed on every
