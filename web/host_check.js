@@ -21,11 +21,6 @@
   const javascript = /^(text|application)\/(javascript|ecmascript|x-javascript)\b/i;
   const imports = /^\s*import\s[^'"]*['"](\.[^'"]+)['"]/gm;
 
-  // A release being put up, or put up in part: the files of the next one
-  // come one by one.
-  const incomplete = 'Die Seite ist auf dem Server unvollständig oder wird gerade erneuert: laden Sie sie ' +
-    'in einer Weile neu.';
-
   // The first module that the browser cannot take, following the imports
   // from the page's main module, and why; null if every one comes as
   // JavaScript.
@@ -42,7 +37,9 @@
       return `Die Datei ${name} ließ sich nicht laden (${error.message}).`;
     }
     if (!response.ok) {
-      return `Die Datei ${name} fehlt auf dem Server (${response.status}): ${incomplete} Fehlt sie dann noch, ` +
+      // Most often a release being put up, whose files come one by one.
+      return `Die Datei ${name} fehlt auf dem Server (${response.status}): Die Seite ist auf dem Server ` +
+        'unvollständig oder wird gerade erneuert: laden Sie sie in einer Weile neu. Fehlt sie dann noch, ' +
         'laden Sie den ganzen Ordner der Seite hoch, mit dem Ordner xterm/.';
     }
     const type = response.headers.get('Content-Type') || 'keinem Typ';
