@@ -175,8 +175,10 @@ export function createLineDiscipline({ echo, interrupt, columns = () => 80, widt
       case '\x03':
         line = [];
         ready.length = 0;
-        show('^C');
+        // First the interrupt, which drops the output that waits, so that
+        // the ^C shows at once.
         interrupt();
+        show('^C');
         break;
       default:
         typed(character);

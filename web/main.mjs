@@ -14,6 +14,7 @@ import { FitAddon } from './xterm/addon-fit.mjs';
 import { createLineDiscipline, usualWidth } from './line_discipline.mjs';
 import { chooseMode, hasJspi, moduleFile, runProgram } from './program.mjs';
 import { forwardTextWithoutKeys, leaveBrowserKeysToBrowser, scrollBySwipe } from './terminal_input.mjs';
+import { createTerminalOutput } from './terminal_output.mjs';
 import { exitWith } from './wasi.mjs';
 
 const status = document.getElementById('status');
@@ -22,11 +23,12 @@ const stopButton = document.getElementById('stop');
 const restartButton = document.getElementById('again');
 const terminalElement = document.getElementById('terminal');
 
-// The terminal takes in at most this much ahead of what it has shown: the
-// program waits meanwhile, so that the largest count runs in bounded memory,
-// and the page handles keys and draws while it waits. Small, since a key's
-// echo, a ^C and the end's status queue behind it: on a slow phone 1 MiB
-// took seconds to show, 64 KiB a tenth of one.
+// At most this much output waits to be shown: the program waits meanwhile,
+// so that the largest count runs in bounded memory, and the page handles
+// keys and draws while it waits. Small, since a key's echo queues behind
+// it: on a slow phone 1 MiB took seconds to show, 64 KiB a tenth of one.
+// Of it the terminal itself has only a few KiB (terminal_output.mjs), so
+// that a ^C, which drops the rest, and the end show at once.
 const aheadLimit = 64 << 10;
 // Past this much output since the program last waited for a key, the
 // terminal's screen-reader view goes off until the program waits again: it
@@ -86,6 +88,7 @@ const terminal = new Terminal({
   fontSize: fonts.usual,
 });
 window.terminal = terminal;
+const output = createTerminalOutput(terminal);
 // The cells the terminal gives a character, by its own measure (which it
 // keeps to itself), so that an erased character takes its cells with it.
 const unicode = terminal._core?.unicodeService;
@@ -132,7 +135,7 @@ function setStatus(state, text) {
 // given: the rows as they stand then are what a screen reader walks through.
 function speakAgain() {
   if (terminal.options.screenReaderMode) return;
-  terminal.write('', () => {
+  output.whenShown(() => {
     terminal.options.screenReaderMode = true;
   });
 }
@@ -161,11 +164,12 @@ function start(module) {
     }
   };
   const discipline = createLineDiscipline({
-    echo: (text) => terminal.write(text),
+    echo: (text) => output.write(text),
     columns: () => terminal.cols,
     width: cellsOf,
     interrupt: () => {
       interrupted = true;
+      output.dropWaiting();
       wake();
       discipline.cancel();
     },
@@ -181,7 +185,7 @@ function start(module) {
     // Said once the terminal shows what the program wrote before it waits.
     let waiting = true;
     const word = said.endsWith(farewell) ? words.lastKey : words.answer;
-    terminal.write('', () => {
+    output.whenShown(() => {
       if (waiting && !thisRun.ended) setStatus('reading', word);
     });
     return chunk.then((bytes) => {
@@ -199,7 +203,7 @@ function start(module) {
     ahead += bytes.length;
     for (let at = 0; at < bytes.length; at += pieceSize) {
       const piece = bytes.subarray(at, at + pieceSize);
-      terminal.write(piece, () => {
+      output.write(piece, () => {
         ahead -= piece.length;
         if (ahead <= aheadLimit) wake();
       });
@@ -227,7 +231,7 @@ function start(module) {
   };
   runProgram(module, mode, { read, write }).then(
     // Said once the terminal has shown everything written before.
-    (exitStatus) => terminal.write('', () => end('ended', words.ended(exitStatus))),
+    (exitStatus) => output.whenShown(() => end('ended', words.ended(exitStatus))),
     (error) => end('error', `Das Programm ist mit einem Fehler stehen geblieben: ${error}`),
   );
 }

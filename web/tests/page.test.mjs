@@ -281,13 +281,28 @@ eachBrowser('the page', (kind, mode, browser) => {
       return match !== null && Number(match[1]) > 300000;
     }, { polling: 100 });
     const heap = chromium ? (await page.metrics()).JSHeapUsedSize : 0;
+    // The last row the terminal had when the key came, after the page took it.
+    await page.evaluate(() => window.terminal.onData((data) => {
+      if (data !== '\x03') return;
+      const buffer = window.terminal.buffer.active;
+      window.rowAtKey = buffer.getLine(buffer.baseY + buffer.cursorY - 1)?.translateToString(true);
+    }));
     const start = Date.now();
     await press(page, 'Control+C');
     await waitUntilEnded(page, 130);
     console.log(`${kind.name} ${mode}: Ctrl-C to the end ${Date.now() - start} ms, JS heap ${(heap / 2 ** 20).toFixed(0)} MiB`);
     assert.ok(heap < 256 * 2 ** 20, `the page took ${heap} bytes`);
     // Nothing after it: the program's next write after the key ends it.
-    assert.ok(lines(await terminalText(page)).endsWith('^C'), lines(await terminalText(page)).slice(-200));
+    const text = lines(await terminalText(page));
+    assert.ok(text.endsWith('^C'), text.slice(-200));
+    // The output that waited was dropped, as a console drops it: the rows
+    // after the key are the few the terminal already had, not the 64 KiB
+    // that wait for it (some 2900 zero rows).
+    const rowAt = (row) => Number(/Zahl n = (\d+)/.exec(row ?? '')?.[1]);
+    const lastRows = text.split('\n').filter((row) => row.includes('Zahl n = '));
+    const after = rowAt(lastRows.at(-1)) - rowAt(await page.evaluate(() => window.rowAtKey));
+    console.log(`${kind.name} ${mode}: ${after} rows shown after Ctrl-C`);
+    assert.ok(after >= 0 && after * 'Zahl n = 1234567 : 0'.length < 16 << 10, `${after} rows after the key`);
     const pause = await page.evaluate(() => window.longestPause);
     console.log(`${kind.name} ${mode}: the largest count: longest pause of the event loop ${pause.toFixed(0)} ms`);
     await page.close();
