@@ -44,11 +44,14 @@ const interruptStatus = 130;  // as for a program ended by SIGINT
 // The program's last words before its final wait for a key (src/dialogue.h;
 // the page's tests take them from tests/texts.txt and see that this holds).
 const farewell = 'Und tschuess ...';
+// The longest question kept to be read out.
+const questionSize = 200;
 
 const words = {
   running: 'Das Programm läuft.',
   answer: 'Das Programm wartet auf Ihre Antwort: eine Eingabe und Enter.',
   lastKey: 'Das Programm hat sich verabschiedet und wartet noch auf eine Taste: Enter beendet es.',
+  question: (line) => `Es fragt: „${line}“`,
   ended: (exitStatus) => (exitStatus === interruptStatus
     ? `Das Programm wurde abgebrochen (Status ${exitStatus}).`
     : `Das Programm ist beendet (Status ${exitStatus}).`) + ' Enter oder „Neu starten“ startet es noch einmal.',
@@ -126,9 +129,16 @@ status.dataset.mode = mode;
 modeWord.textContent = mode;
 let run = null;  // the run going on: its line discipline and state
 
-function setStatus(state, text) {
+// `heard` goes with the words that a screen reader reads out, unseen.
+function setStatus(state, text, heard = '') {
   status.dataset.state = state;
   status.textContent = text;
+  if (heard) {
+    const unseen = document.createElement('span');
+    unseen.className = 'heard';
+    unseen.textContent = ` ${heard}`;
+    status.append(unseen);
+  }
 }
 
 // The screen-reader view on again, once the terminal has shown what it was
@@ -148,7 +158,7 @@ function start(module) {
   let ahead = 0;
   let drained = null;
   let interrupted = false;
-  let said = '';  // the end of the output, to know the farewell
+  let asking = '';  // the output's last line, where the cursor waits: the question
   let sinceRead = 0;  // bytes written since the program last waited for a key
 
   // Keys come only while the program waits, in a read or for the terminal:
@@ -181,12 +191,16 @@ function start(module) {
     const chunk = discipline.read(size);
     if (!(chunk instanceof Promise)) return chunk;
     sinceRead = 0;
+    const quiet = !terminal.options.screenReaderMode;
     speakAgain();
     // Said once the terminal shows what the program wrote before it waits.
     let waiting = true;
-    const word = said.endsWith(farewell) ? words.lastKey : words.answer;
+    const word = asking.endsWith(farewell) ? words.lastKey : words.answer;
+    // After long tables the terminal's view was off, and read out none of
+    // them, nor the question: the status says it.
+    const question = quiet ? words.question(asking.trim()) : '';
     output.whenShown(() => {
-      if (waiting && !thisRun.ended) setStatus('reading', word);
+      if (waiting && !thisRun.ended) setStatus('reading', word, question);
     });
     return chunk.then((bytes) => {
       waiting = false;
@@ -197,7 +211,9 @@ function start(module) {
   };
   const write = (bytes) => {
     discipline.wrote(bytes);
-    said = (said + String.fromCharCode(...bytes.subarray(-farewell.length))).slice(-farewell.length);
+    const newline = bytes.lastIndexOf(10);
+    const line = String.fromCharCode(...bytes.subarray(Math.max(newline + 1, bytes.length - questionSize)));
+    asking = (newline < 0 ? asking + line : line).slice(-questionSize);
     sinceRead += bytes.length;
     if (sinceRead > quietAfter && terminal.options.screenReaderMode) terminal.options.screenReaderMode = false;
     ahead += bytes.length;

@@ -187,6 +187,26 @@ eachBrowser('the page', (kind, mode, browser) => {
     await page.close();
   });
 
+  test('after long tables, which the terminal does not read out, the status reads out the question', async () => {
+    const page = await open(browser(), url());
+    await enter(page, '1000');
+    await waitForText(page, repeat);
+    await waitUntilReading(page);
+    const heard = () => page.$eval('#status', (element) => [element.textContent, element.querySelector('.heard')
+      ?.getBoundingClientRect().height ?? null]);
+    const [text, height] = await heard();
+    assert.ok(text.startsWith(words.answer) && text.endsWith(`Es fragt: „${repeat}“`), text);
+    assert.ok(height <= 1, `the question takes ${height} px`);
+    // A short table the terminal reads out itself, and the question with it.
+    await enter(page, 'j');
+    await waitUntilReading(page);
+    await enter(page, '2');
+    await waitForText(page, repeat, 2);
+    await waitUntilReading(page);
+    assert.equal((await heard())[1], null);
+    await page.close();
+  });
+
   test('the Content-Security-Policy lets the dialogue run and keeps an injected script out', async () => {
     const page = await open(browser(), url());
     const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (element) => element.content);
