@@ -53,7 +53,8 @@ export function forwardTextWithoutKeys(terminal) {
 
 // A swipe over the terminal scrolls its lines, a line for each row's
 // height the finger moves, and a flick goes on after the finger has left,
-// slowing down, as lists on phones do. The page itself neither scrolls nor
+// slowing down, as lists on phones do, unless the reader asked for less
+// motion. The page itself neither scrolls nor
 // reloads at such a swipe: page.css gives the terminal touch-action: none.
 const flick = {
   recent: 100,       // ms of the finger's last moves that give its speed
@@ -104,6 +105,8 @@ export function scrollBySwipe(terminal, element) {
     const last = moves.at(-1);
     const span = last ? last.time - first.time : 0;
     if (!last || span <= 0 || event.timeStamp - last.time > flick.recent) return;
+    // Asked for less motion: the lines stop where the finger left them.
+    if (window.matchMedia('(prefers-reduced-motion: reduce)').matches) return;
     let speed = Math.max(-flick.fastest, Math.min(flick.fastest, (first.y - last.y) / span));
     let before = performance.now();
     const glide = (now) => {

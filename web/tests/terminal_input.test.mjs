@@ -153,6 +153,34 @@ eachBrowser('input besides the keys', (kind, mode, browser) => {
     assert.ok(flicks <= 4, `${flicks} flicks to row 31: ${scrolled}`);
     await page.close();
   });
+
+  test('asked for less motion, a flick stops where the finger leaves the terminal', async (context) => {
+    if (!chromium) {
+      context.skip('puppeteer asks only Chromium for less motion, page by page');
+      return;
+    }
+    const page = await open(browser(), url(), { viewport: phone });
+    await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+    await enter(page, '100');
+    await waitForText(page, repeat);
+    const box = await page.$eval('#terminal', (element) => {
+      const rect = element.getBoundingClientRect();
+      return { x: rect.x + rect.width / 2, top: rect.top + 20, bottom: rect.bottom - 20 };
+    });
+    const top = () => page.evaluate(() => window.terminal.buffer.active.viewportY);
+    await page.touchscreen.touchStart(box.x, box.top);
+    for (let step = 1; step <= 5; step++) {
+      await page.touchscreen.touchMove(box.x, box.top + ((box.bottom - box.top) / 2) * (step / 5));
+    }
+    // Once the page has drawn the last move.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const left = await top();
+    await page.touchscreen.touchEnd();
+    // Long past the frames a glide would have taken.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal(await top(), left);
+    await page.close();
+  });
 }, { modes: ['jspi'] });
 
 // A phone's keyboard as Android's send their text: keyCode 229 on the key
