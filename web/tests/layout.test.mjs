@@ -212,6 +212,57 @@ eachBrowser('the layout', (kind, mode, browser) => {
     }
   });
 
+  test('a window narrowed to a phone\'s width after it was drawn gets what a phone gets', async () => {
+    const page = await open(browser(), url(), { viewport: { width: 1280, height: 800 } });
+    assert.equal(await page.$eval('#about', (element) => element.open), true);
+    await page.setViewport({ width: 320, height: 568 });
+    await page.waitForFunction(() => !document.getElementById('about').open);
+    await page.waitForFunction(() => window.terminal.cols < 60);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const share = await page.$eval('#terminal', (element) => element.getBoundingClientRect().height / window.innerHeight);
+    const rows = (await fitted(page)).rows;
+    console.log(`${kind.name}: narrowed to 320x568, the terminal has ${rows} rows, ${share.toFixed(2)} of the height`);
+    assert.ok(share > 0.6 && rows >= 20, `${rows} rows, ${share} of the height`);
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.waitForFunction(() => document.getElementById('about').open);
+    await page.close();
+  });
+
+  test('36 columns at every width from 300 to 440 px, so that no row of the tables wraps', async () => {
+    const page = await open(browser(), url(), { viewport: { width: 440, height: 640 } });
+    const short = [];
+    for (let width = 300; width <= 440; width++) {
+      await page.setViewport({ width, height: 640 });
+      await page.waitForFunction((wide) => document.documentElement.clientWidth === wide, {}, width);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      const { cols, fits } = await fitted(page);
+      if (cols < 36 || !fits) short.push(`${width} px: ${cols}`);
+    }
+    assert.deepEqual(short, []);
+    await page.close();
+  });
+
+  test('a dark scheme makes the page around the terminal dark, its words readable; the light one stays', async (context) => {
+    if (kind.name !== 'chromium') {
+      context.skip('puppeteer asks only Chromium for a colour scheme, page by page');
+      return;
+    }
+    const look = async (scheme) => {
+      const page = await open(browser(), url(), { viewport: phone });
+      await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+      const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+      const violations = await accessibilityViolations(page);
+      await page.close();
+      return { background, violations };
+    };
+    const dark = await look('dark');
+    const [red, green, blue] = dark.background.match(/\d+/g).map(Number);
+    assert.ok(red + green + blue < 3 * 64, dark.background);
+    assert.deepEqual(dark.violations, []);
+    assert.equal((await look('light')).background, 'rgb(244, 244, 240)');
+  });
+
   test('a large screen is used: the terminal takes most of it', async () => {
     const page = await open(browser(), url(), { viewport: { width: 1920, height: 1080 } });
     const share = await page.$eval('#terminal', (element) => {
