@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import {
-  eachBrowser, enter, goodbye, open, press, repeat, terminalText, waitForText, waitUntilEnded,
+  eachBrowser, enter, goodbye, open, press, repeat, terminalText, waitForRowPast, waitForText, waitUntilEnded,
   waitUntilReading,
   phone, servedSite, site,
 } from './browsers.mjs';
@@ -113,7 +113,8 @@ eachBrowser('the layout', (kind, mode, browser) => {
   test('"Abbrechen", tapped during the largest count, ends the program as Ctrl-C does', async () => {
     const page = await open(browser(), url(), { viewport: phone });
     await enter(page, '2147483647');
-    await page.waitForFunction(() => window.terminalText().includes('Zahl n = 2000'), { polling: 50 });
+    // Past row 2000, whichever row the terminal holds when it is looked at.
+    await waitForRowPast(page, 2000);
     await page.tap('#stop');
     await waitUntilEnded(page, 130);
     assert.ok((await terminalText(page)).includes('^C'));
