@@ -117,16 +117,6 @@ export async function open(browser, url, { withoutJspi = false, running = true, 
       }
       return all;
     };
-    // The longest time the page's event loop went without running a task.
-    window.longestPause = 0;
-    let last = performance.now();
-    const tick = () => {
-      const now = performance.now();
-      window.longestPause = Math.max(window.longestPause, now - last);
-      last = now;
-      setTimeout(tick, 10);
-    };
-    tick();
     // What the page's Content-Security-Policy blocked.
     window.blocked = [];
     document.addEventListener('securitypolicyviolation',

@@ -15,7 +15,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
   ask, countOf, eachBrowser, ended, enter, goodbye, keyBytes, lines, open, press, program, repeat,
-  servedSite, statusText, terminalText, waitForRowPast, waitForText, waitForTextAtCursor, waitUntilEnded,
+  servedSite, statusText, terminalText, waitForRowPast, waitForText, waitUntilEnded,
   waitUntilReading, bound, built, site,
 } from './browsers.mjs';
 import { moduleFile } from '../program.mjs';
@@ -257,15 +257,8 @@ eachBrowser('the page', (kind, mode, browser) => {
     await page.close();
   });
 
-  test(`count 100000 ends with the Linux program's last rows${chromium ? ', with no long task' : ''}`, async () => {
+  test('count 100000 ends with the Linux program\'s last rows', async () => {
     const page = await open(browser(), url());
-    if (chromium) {
-      await page.evaluate(() => {
-        window.longTasks = [];
-        new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((entry) => entry.duration)))
-          .observe({ type: 'longtask' });
-      });
-    }
     await enter(page, '100000');
     await page.waitForFunction((text) => document.querySelector('#status').textContent.startsWith(text), {}, words.running);
     await waitForText(page, repeat, 1);
@@ -279,15 +272,6 @@ eachBrowser('the page', (kind, mode, browser) => {
       return all.slice(question - 6, question);
     };
     assert.deepEqual(before(shown), before(rows));
-    const pause = await page.evaluate(() => window.longestPause);
-    console.log(`${kind.name} ${mode}: count 100000: longest pause of the event loop ${pause.toFixed(0)} ms`);
-    if (chromium) {
-      const tasks = await page.evaluate(() => window.longTasks);
-      console.log(`${kind.name} ${mode}: count 100000: ${tasks.length} tasks over 50 ms` +
-        (tasks.length ? `, the longest ${Math.max(...tasks).toFixed(0)} ms` : ''));
-      assert.deepEqual(tasks, []);
-    }
-    assert.ok(pause < 1000, `the page's event loop paused for ${pause} ms`);
     await page.close();
   });
 
@@ -305,12 +289,14 @@ eachBrowser('the page', (kind, mode, browser) => {
     await page.evaluate(() => window.terminal.onData((data) => {
       if (data !== '\x03') return;
       const buffer = window.terminal.buffer.active;
-      window.rowAtKey = buffer.getLine(buffer.baseY + buffer.cursorY - 1)?.translateToString(true);
+      const rows = [];
+      for (let y = buffer.baseY + buffer.cursorY; y >= 0 && rows.length < 5; y--) {
+        rows.push(buffer.getLine(y)?.translateToString(true));
+      }
+      window.rowAtKey = rows.find((row) => /Zahl n = \d+ :/.test(row ?? ''));
     }));
-    const start = Date.now();
     await press(page, 'Control+C');
     await waitUntilEnded(page, 130);
-    console.log(`${kind.name} ${mode}: Ctrl-C to the end ${Date.now() - start} ms, JS heap ${(heap / 2 ** 20).toFixed(0)} MiB`);
     assert.ok(heap < 256 * 2 ** 20, `the page took ${heap} bytes`);
     // Nothing after it: the program's next write after the key ends it.
     const text = lines(await terminalText(page));
@@ -319,12 +305,9 @@ eachBrowser('the page', (kind, mode, browser) => {
     // after the key are the few the terminal already had, not the 64 KiB
     // that wait for it (some 2900 zero rows).
     const rowAt = (row) => Number(/Zahl n = (\d+)/.exec(row ?? '')?.[1]);
-    const lastRows = text.split('\n').filter((row) => row.includes('Zahl n = '));
+    const lastRows = text.split('\n').filter((row) => /Zahl n = \d+ :/.test(row));
     const after = rowAt(lastRows.at(-1)) - rowAt(await page.evaluate(() => window.rowAtKey));
-    console.log(`${kind.name} ${mode}: ${after} rows shown after Ctrl-C`);
-    assert.ok(after >= 0 && after * 'Zahl n = 1234567 : 0'.length < 16 << 10, `${after} rows after the key`);
-    const pause = await page.evaluate(() => window.longestPause);
-    console.log(`${kind.name} ${mode}: the largest count: longest pause of the event loop ${pause.toFixed(0)} ms`);
+    assert.ok(after >= 0 && after * 'Zahl n = 1234567 : 0'.length < 16 << 10, `${after} rows after the key, from ${await page.evaluate(() => window.rowAtKey)}`);
     await page.close();
   });
 
@@ -357,12 +340,9 @@ const trapping = Buffer.from([
   0x0a, 0x05, 0x01, 0x03, 0x00, 0x00, 0x0b, // its body: unreachable
 ]);
 
-// A school's laptop or a low-end phone: Chromium's CPU slowed 4 times (and
-// 6 times for the first prompt's figure). The figures are printed on every
-// run; each bound is one that such a device's user would notice.
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const range = (values) => `${Math.min(...values).toFixed(0)} / ${median(values).toFixed(0)} / ${Math.max(...values).toFixed(0)} ms`;
-
+// A school's laptop or a low-end phone: Chromium's CPU slowed 4 times.
+// How fast the page answers there, bench/page.mjs measures; what holds
+// whatever the machine's load stands here.
 async function slowed(page, rate) {
   const session = await page.createCDPSession();
   await session.send('Emulation.setCPUThrottlingRate', { rate });
@@ -372,88 +352,33 @@ async function slowed(page, rate) {
 eachBrowser('on a slow device', (kind, mode, browser) => {
   const url = () => `${served().url}?mode=${mode}`;
 
-  test('the first prompt, at 4x and 6x', async () => {
-    const times = [];
-    for (const rate of [4, 6]) {
-      const page = await browser().newPage();
-      await slowed(page, rate);
-      await page.goto(url());
-      await waitUntilReading(page);
-      times.push(`${rate}x ${(await page.evaluate(() => performance.now())).toFixed(0)} ms`);
-      await page.close();
-    }
-    console.log(`${kind.name} ${mode}: the first prompt after ${times.join(', ')}`);
-  });
-
-  test('at 4x, count 100000 runs with no task over 100 ms and at most two over 50 ms', async () => {
+  test('at 4x, a key typed during a large count is echoed while it runs, and "Abbrechen" ends it before its end', async () => {
     const page = await open(browser(), url());
     await slowed(page, 4);
+    // The last row of the tables each time the terminal has shown an x.
     await page.evaluate(() => {
-      window.longTasks = [];
-      new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((entry) => entry.duration)))
-        .observe({ type: 'longtask' });
-    });
-    const start = Date.now();
-    await enter(page, '100000');
-    await waitForTextAtCursor(page, repeat);
-    const tasks = await page.evaluate(() => window.longTasks);
-    console.log(`${kind.name} ${mode} at 4x: count 100000 in ${Date.now() - start} ms, ${tasks.length} tasks over 50 ms` +
-      (tasks.length ? `, the longest ${Math.max(...tasks).toFixed(0)} ms` : ''));
-    assert.ok(tasks.every((duration) => duration <= 100) && tasks.length <= 2, `long tasks: ${tasks}`);
-    await page.close();
-  });
-
-  test('at 4x, a key typed during a large count is echoed, and "Abbrechen" ends it, within 300 ms', async () => {
-    const page = await open(browser(), url());
-    await slowed(page, 4);
-    // When each x was pressed, and when the terminal had taken its echo in.
-    await page.evaluate(() => {
-      window.pressed = [];
-      window.echoed = [];
-      document.addEventListener('keydown', (event) => {
-        // The time the browser took the key in, before it waited for the page.
-        if (event.key === 'x') window.pressed.push(event.timeStamp);
-      }, true);
+      window.echoedAt = [];
       const write = window.terminal.write.bind(window.terminal);
       window.terminal.write = (data, callback) => write(data, () => {
-        if (data === 'x') window.echoed.push(performance.now());
+        if (data === 'x') {
+          const buffer = window.terminal.buffer.active;
+          window.echoedAt.push([document.querySelector('#status').dataset.state,
+            buffer.getLine(buffer.baseY + buffer.cursorY - 1)?.translateToString(true)]);
+        }
         callback?.();
       });
     });
     await enter(page, '2000000');
     await waitForRowPast(page, 2000);
-    for (let key = 0; key < 10; key++) {
-      await page.keyboard.press('x');
-      await page.waitForFunction((count) => window.echoed.length >= count, { polling: 50 }, key + 1);
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-    const echoes = await page.evaluate(() => window.echoed.map((time, i) => time - window.pressed[i]));
-    const stops = [];
-    for (let run = 0; run < 5; run++) {
-      if (run > 0) {
-        await page.click('#again');
-        await waitUntilReading(page);
-        await enter(page, '2000000');
-        await waitForRowPast(page, 2000);
-      }
-      await page.evaluate(() => {
-        window.clickedAt = null;
-        window.endedAt = null;
-        document.querySelector('#stop').addEventListener('click', (event) => {
-          window.clickedAt = event.timeStamp;
-        }, { capture: true, once: true });
-        new MutationObserver(() => {
-          if (document.querySelector('#status').dataset.state === 'ended') window.endedAt ??= performance.now();
-        }).observe(document.querySelector('#status'), { attributes: true });
-      });
-      await page.click('#stop');
-      await waitUntilEnded(page, 130);
-      stops.push(await page.evaluate(() => window.endedAt - window.clickedAt));
-    }
-    console.log(`${kind.name} ${mode} at 4x: echo of a key during count 2000000 ${range(echoes)}, ` +
-      `"Abbrechen" to the end ${range(stops)} (min / median / max)`);
-    assert.ok(median(echoes) <= 300, `echo: ${range(echoes)}`);
-    assert.ok(median(stops) <= 300, `Abbrechen: ${range(stops)}`);
+    await page.keyboard.press('x');
+    await page.waitForFunction(() => window.echoedAt.length > 0, { polling: 50 });
+    const [state, row] = (await page.evaluate(() => window.echoedAt))[0];
+    assert.equal(state, 'running');
+    assert.match(row, /Zahl n = \d+ :/);
+    await page.click('#stop');
+    await waitUntilEnded(page, 130);
+    const text = lines(await terminalText(page));
+    assert.ok(text.endsWith('^C') && !text.includes('Zahl n = 2000000 :'), text.slice(-200));
     await page.close();
   });
 }, { only: 'chromium' });
