@@ -284,7 +284,12 @@ eachBrowser('the page', (kind, mode, browser) => {
       const match = /Zahl n = (\d+)/.exec(buffer.getLine(buffer.length - 2)?.translateToString(true) ?? '');
       return match !== null && Number(match[1]) > 300000;
     }, { polling: 100 });
-    const heap = chromium ? (await page.metrics()).JSHeapUsedSize : 0;
+    // The page's memory, with the buffers that hold bytes (the output that
+    // waits among them), which the JavaScript heap's size leaves out.
+    const heap = chromium ? await page.createCDPSession().then(async (session) => {
+      const usage = await session.send('Runtime.getHeapUsage');
+      return usage.usedSize + (usage.backingStorageSize ?? 0);
+    }) : 0;
     // The last row the terminal had when the key came, after the page took it.
     await page.evaluate(() => window.terminal.onData((data) => {
       if (data !== '\x03') return;
@@ -297,7 +302,9 @@ eachBrowser('the page', (kind, mode, browser) => {
     }));
     await press(page, 'Control+C');
     await waitUntilEnded(page, 130);
-    assert.ok(heap < 256 * 2 ** 20, `the page took ${heap} bytes`);
+    // Some 20 MiB: the terminal's 10000 rows and the page; the output that
+    // waits is at most 64 KiB of it.
+    assert.ok(heap < 64 * 2 ** 20, `the page took ${heap} bytes`);
     // Nothing after it: the program's next write after the key ends it.
     const text = lines(await terminalText(page));
     assert.ok(text.endsWith('^C'), text.slice(-200));
