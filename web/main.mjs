@@ -15,12 +15,15 @@ import { createLineDiscipline, usualWidth } from './line_discipline.mjs';
 import { chooseMode, hasJspi, moduleFile, runProgram } from './program.mjs';
 import { forwardTextWithoutKeys, leaveBrowserKeysToBrowser, scrollBySwipe } from './terminal_input.mjs';
 import { createTerminalOutput } from './terminal_output.mjs';
+import { createTranscript } from './transcript.mjs';
 import { exitWith } from './wasi.mjs';
 
 const status = document.getElementById('status');
 const modeWord = document.getElementById('mode');
 const stopButton = document.getElementById('stop');
 const restartButton = document.getElementById('again');
+const saveButton = document.getElementById('save');
+const printout = document.getElementById('printout');
 const terminalElement = document.getElementById('terminal');
 
 // At most this much output waits to be shown: the program waits meanwhile,
@@ -155,6 +158,7 @@ function start(module) {
   restartButton.hidden = true;
   stopButton.hidden = false;
   stopButton.disabled = false;
+  saveButton.disabled = false;
   let ahead = 0;
   let drained = null;
   let interrupted = false;
@@ -184,7 +188,7 @@ function start(module) {
       discipline.cancel();
     },
   });
-  run = { discipline, ended: false };
+  run = { discipline, ended: false, transcript: createTranscript() };
   const thisRun = run;
 
   const read = (size) => {
@@ -210,6 +214,7 @@ function start(module) {
     });
   };
   const write = (bytes) => {
+    thisRun.transcript.add(bytes);
     discipline.wrote(bytes);
     const newline = bytes.lastIndexOf(10);
     const line = String.fromCharCode(...bytes.subarray(Math.max(newline + 1, bytes.length - questionSize)));
@@ -307,6 +312,25 @@ async function main() {
     else if (data.includes('\r')) start(module);
   });
   stopButton.addEventListener('click', () => run.discipline.type('\x03'));
+  saveButton.addEventListener('click', () => {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(run.transcript.blob());
+    // Past what is kept, the file holds the start, and says so by its name.
+    link.download = run.transcript.cut ? 'ausgabe-anfang.txt' : 'ausgabe.txt';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    // The program goes on: the keys are its again.
+    terminal.focus();
+  });
+  // The printout is written when the browser prints, not as the program
+  // writes, which it would slow.
+  const writePrintout = () => {
+    printout.textContent = run.transcript.text();
+  };
+  window.addEventListener('beforeprint', writePrintout);
+  window.matchMedia('print').addEventListener('change', (event) => {
+    if (event.matches) writePrintout();
+  });
   restartButton.addEventListener('click', () => {
     start(module);
     terminal.focus();

@@ -10,7 +10,7 @@
 import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
@@ -205,6 +205,70 @@ eachBrowser('the page', (kind, mode, browser) => {
     await waitUntilReading(page);
     assert.equal((await heard())[1], null);
     await page.close();
+  });
+
+  test('"Ausgabe speichern" hands over what the program wrote, as its file would hold it', async () => {
+    const page = await open(browser(), url());
+    // The file the page hands over, as the browser gets it.
+    await page.evaluate(() => {
+      const create = URL.createObjectURL;
+      URL.createObjectURL = (blob) => {
+        window.saved = blob;
+        return create.call(URL, blob);
+      };
+      HTMLAnchorElement.prototype.click = function click() {
+        window.savedAs = this.download;
+      };
+    });
+    for (const answer of ['3', 'j', '40', 'n']) {
+      await enter(page, answer);
+      await waitUntilReading(page);
+    }
+    await waitForText(page, goodbye);
+    await page.click('#save');
+    await page.waitForFunction(() => window.savedAs !== undefined);
+    const [name, saved] = await page.evaluate(async () => [window.savedAs, await window.saved.text()]);
+    assert.equal(name, 'ausgabe.txt');
+    const expected = execFileSync(program, { input: '3\nj\n40\nn\n\n', encoding: 'utf8' });
+    assert.equal(saved, expected);
+    // The program goes on as before.
+    await press(page, 'Enter');
+    await waitUntilEnded(page, 0);
+    await page.close();
+  });
+
+  test('the printout holds every row the program wrote, once, dark on white', async (context) => {
+    if (!chromium || mode !== 'jspi') {
+      context.skip('Chromium prints the page to PDF, and the mode does not matter to it');
+      return;
+    }
+    const page = await open(browser(), url());
+    for (const answer of ['15', 'j', '40']) {
+      await enter(page, answer);
+      await waitUntilReading(page);
+    }
+    const folder = mkdtempSync(join(tmpdir(), 'wertetabelle-print-'));
+    try {
+      const pdf = join(folder, 'tabellen.pdf');
+      await page.pdf({ path: pdf, format: 'A4' });
+      const printed = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
+      const expected = execFileSync(program, { input: '15\nj\n40\nn\n\n', encoding: 'utf8' });
+      const rowsOf = (text) => text.split('\n').map((row) => row.trim().replace(/\s+/g, ' ')).filter((row) => /^Zahl n = /.test(row));
+      assert.deepEqual(rowsOf(printed).sort(), rowsOf(expected).sort());
+      // Ink: the darkest of the first sheet's pixels is near black, and most are paper.
+      execFileSync('pdftoppm', ['-r', '40', '-gray', '-f', '1', '-l', '1', pdf, join(folder, 'sheet')]);
+      const image = readFileSync(join(folder, readdirSync(folder).find((file) => file.startsWith('sheet'))));
+      const pixels = image.subarray(image.length - (() => {
+        const [width, height] = image.toString('latin1', 0, 40).split(/\s+/).slice(1, 3).map(Number);
+        return width * height;
+      })());
+      const darkest = pixels.reduce((least, value) => Math.min(least, value), 255);
+      const paper = pixels.filter((value) => value > 240).length / pixels.length;
+      assert.ok(darkest < 64 && paper > 0.5, `darkest ${darkest}, paper ${paper}`);
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+      await page.close();
+    }
   });
 
   test('the Content-Security-Policy lets the dialogue run and keeps an injected script out', async () => {
