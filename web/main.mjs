@@ -13,7 +13,7 @@ import { Terminal } from './xterm/xterm.mjs';
 import { FitAddon } from './xterm/addon-fit.mjs';
 import { createLineDiscipline, usualWidth } from './line_discipline.mjs';
 import { chooseMode, hasJspi, moduleFile, runProgram } from './program.mjs';
-import { forwardTextWithoutKeys, leaveBrowserKeysToBrowser, scrollBySwipe } from './terminal_input.mjs';
+import { copyAsWritten, forwardTextWithoutKeys, leaveBrowserKeysToBrowser, scrollBySwipe } from './terminal_input.mjs';
 import { createTerminalOutput } from './terminal_output.mjs';
 import { createTranscript } from './transcript.mjs';
 import { exitWith } from './wasi.mjs';
@@ -103,6 +103,7 @@ const fit = new FitAddon();
 terminal.loadAddon(fit);
 terminal.open(terminalElement);
 leaveBrowserKeysToBrowser(terminal);
+copyAsWritten(terminal);
 forwardTextWithoutKeys(terminal);
 scrollBySwipe(terminal, terminalElement);
 

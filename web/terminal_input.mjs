@@ -1,5 +1,6 @@
-// What a person gives the terminal besides the keys xterm.js reads: the
-// clipboard's keys as every page has them, text that comes without key
+// What a person gives the terminal besides the keys xterm.js reads, and
+// takes from it: the clipboard's keys as every page has them, a copy with
+// the program's tabs, text that comes without key
 // events (dictation, a phone keyboard's suggestion, an input method), and
 // a swipe over the terminal.
 
@@ -27,6 +28,63 @@ export function leaveBrowserKeysToBrowser(terminal) {
     if (key === 'c' && terminal.hasSelection()) return false;
     return true;
   });
+}
+
+// A selection copied (Ctrl+C, the context menu) as the program wrote it:
+// xterm.js copies the cells, where a tab is the blanks it passed over, so a
+// spreadsheet would get each row as one cell of text. Cells a tab passed
+// over were never written, and end at a tab stop: such a run copies as its
+// tabs. A line wrapped over rows copies once, unbroken.
+const tabStop = 8;
+
+function rowText(row, from, to) {
+  let text = '';
+  let blankFrom = null;  // where the run of cells never written began
+  for (let x = from; x < to; x++) {
+    const cell = row.getCell(x);
+    if (!cell) break;
+    if (cell.getWidth() === 0) continue;  // the right half of a wide character
+    const chars = cell.getChars();
+    if (chars === '') {
+      blankFrom ??= x;
+      continue;
+    }
+    if (blankFrom !== null) text += gap(blankFrom, x);
+    blankFrom = null;
+    text += chars;
+  }
+  return text;
+}
+
+function gap(from, to) {
+  if (to % tabStop !== 0) return ' '.repeat(to - from);
+  let tabs = '';
+  for (let x = from; x < to; x = (Math.floor(x / tabStop) + 1) * tabStop) tabs += '\t';
+  return tabs;
+}
+
+export function selectedText(terminal) {
+  const range = terminal.getSelectionPosition();
+  if (!range) return '';
+  const buffer = terminal.buffer.active;
+  let text = '';
+  for (let y = range.start.y; y <= range.end.y; y++) {
+    const row = buffer.getLine(y);
+    if (!row) break;
+    if (y > range.start.y && !row.isWrapped) text += '\n';
+    text += rowText(row, y === range.start.y ? range.start.x : 0, y === range.end.y ? range.end.x : terminal.cols);
+  }
+  return text;
+}
+
+export function copyAsWritten(terminal) {
+  // Before xterm.js's own handler, on its text box inside.
+  terminal.element.addEventListener('copy', (event) => {
+    if (!terminal.hasSelection() || !event.clipboardData) return;
+    event.clipboardData.setData('text/plain', selectedText(terminal));
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  }, true);
 }
 
 // xterm.js drops typed text that comes without a key while it keeps its

@@ -65,6 +65,34 @@ eachBrowser('input besides the keys', (kind, mode, browser) => {
     await page.close();
   });
 
+  test('a selection copies as the program wrote it: the tab before each row, a wrapped line once', async () => {
+    const page = await open(browser(), url());
+    await enter(page, '3');
+    await waitForText(page, repeat);
+    await waitUntilReading(page);
+    const rowOf = (text) => page.evaluate((part) => {
+      const buffer = window.terminal.buffer.active;
+      for (let i = 0; i < buffer.length; i++) if (buffer.getLine(i).translateToString(true).includes(part)) return i;
+      return -1;
+    }, text);
+    const copied = async (select) => {
+      await page.evaluate(select);
+      await press(page, 'Control+C', commands('copy'));
+      return page.evaluate(() => navigator.clipboard.readText());
+    };
+    const two = await rowOf('Zahl n = 2 : 4');
+    assert.equal(await copied(`window.terminal.selectLines(${two}, ${two})`), '\tZahl n = 2 : 4');
+    assert.equal(await copied(`window.terminal.selectLines(${two}, ${two + 1})`), '\tZahl n = 2 : 4\n\tZahl n = 3 : 8');
+    // A part of a row, from within the tab's blanks.
+    assert.equal(await copied(`window.terminal.select(3, ${two}, 11)`), '\tZahl n');
+    // The question wrapped over two rows, on a narrow screen.
+    await page.setViewport({ width: 320, height: 600 });
+    await page.waitForFunction(() => window.terminal.cols < 60);
+    const question = await rowOf('Wollen Sie');
+    assert.equal(await copied(`window.terminal.selectLines(${question}, ${question + 1})`), repeat);
+    await page.close();
+  });
+
   test('text that comes without key events (dictation, an input method) is typed', async () => {
     const page = await open(browser(), url());
     if (chromium) await page.keyboard.sendCharacter('12');
