@@ -264,6 +264,36 @@ eachBrowser('the layout', (kind, mode, browser) => {
     assert.equal((await look('light')).background, 'rgb(244, 244, 240)');
   });
 
+  test('zoomed to 200% and 400% on a 1280x720 laptop: no row wrapped, the question in view, the buttons in reach', async () => {
+    for (const size of [{ width: 640, height: 360 }, { width: 320, height: 180 }]) {
+      const where = `at ${size.width}x${size.height}`;
+      const page = await open(browser(), url(), { viewport: size });
+      await enter(page, '40');
+      await waitForText(page, repeat);
+      await waitUntilReading(page);
+      const seen = await page.evaluate(() => {
+        const buffer = window.terminal.buffer.active;
+        const split = [];
+        for (let i = 1; i < buffer.length; i++) {
+          const before = buffer.getLine(i - 1).translateToString(true);
+          if (buffer.getLine(i).isWrapped && before.includes('Zahl n')) split.push(before);
+        }
+        // The cursor's row among those the terminal shows.
+        const cursorShown = buffer.baseY + buffer.cursorY >= buffer.viewportY &&
+          buffer.baseY + buffer.cursorY < buffer.viewportY + window.terminal.rows;
+        return { split, cursorShown };
+      });
+      assert.deepEqual(seen.split, [], `${where}: rows split`);
+      assert.ok(seen.cursorShown, `${where}: the question is out of view`);
+      // Reachable: in view, or once the page is scrolled to them.
+      for (const button of ['#stop', '#save']) {
+        await page.$eval(button, (element) => element.scrollIntoView({ block: 'nearest' }));
+        assert.ok(await inView(page, button), `${where}: ${button} out of reach`);
+      }
+      await page.close();
+    }
+  });
+
   test('a large screen is used: the terminal takes most of it', async () => {
     const page = await open(browser(), url(), { viewport: { width: 1920, height: 1080 } });
     const share = await page.$eval('#terminal', (element) => {
