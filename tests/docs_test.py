@@ -124,6 +124,14 @@ for name, sentence in [
         ("quietAfter", "more than %d KiB since it last waited" % kib.get("quietAfter", 0)),
         ("patience", "in %d seconds, the kept copy answers (and for %d seconds after" % (patience, 2 * patience))]:
     result("web/README.md gives %s as the code does" % name, sentence in page_guide, "no %r" % sentence)
+ahead = re.search(r"aheadOfTerminal = (\d+) << 10", read("web/terminal_output.mjs")).group(1)
+kept = re.search(r"limit = (\d+) << 20", read("web/transcript.mjs")).group(1)
+readme = " ".join(read("README.md").split())
+for guide, text, sentence in [
+        ("web/README.md", page_guide, "gives the terminal only %s KiB ahead" % ahead),
+        ("web/README.md", page_guide, "up to %s MiB (past that its start)" % kept),
+        ("README.md", readme, "(past %s MiB its start" % kept)]:
+    result("%s gives %r as the code does" % (guide, sentence), sentence in text, "no %r" % sentence)
 
 
 # GitHub's anchor for a heading: lower case, punctuation but - and _ gone,
