@@ -13,8 +13,9 @@ set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 
 # WASI has no signals; its emulation takes the line that ignores SIGPIPE.
-# A megabyte of stack: wasm-ld's default of 64 KiB would hold the block of
-# zero rows (zero_rows.cpp) with little room to spare.
+# A megabyte of stack, where wasm-ld gives 64 KiB: the program's buffers and
+# its block of zero rows are static storage, and its calls are shallow, so
+# the default would do; the megabyte is a margin that costs the file nothing.
 set(CMAKE_CXX_FLAGS_INIT -D_WASI_EMULATED_SIGNAL)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-lwasi-emulated-signal -Wl,-z,stack-size=1048576")
 # wasi-libc carries debug sections, which a Release module leaves out.

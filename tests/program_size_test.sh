@@ -2,8 +2,9 @@
 # usage: tests/program_size_test.sh PROGRAM
 #
 # The Release program stays small: at most 24 KiB in all and 8 KiB of
-# initialised data. Its 68 KB of buffers are zeroed storage, which takes no
-# room in the file; one byte of them given a value would put them all in it.
+# initialised data. Its buffers and its block of zero rows (some 105 KiB,
+# as `size` shows) are zeroed storage, which takes no room in the file; one
+# byte of them given a value would put them all in it.
 set -eu
 program=$1
 bytes=$(stat -c %s "$program")
