@@ -1,9 +1,11 @@
 #include "program_runner.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -38,6 +40,22 @@ std::string program() {
     return named != nullptr && *named != '\0' ? named : WERTETABELLE_PROGRAM;
 }
 
+// Every program started and not yet reaped, so that each ends with its
+// test, whichever assertion returned from the test before its wait.
+std::vector<pid_t>& running() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+struct EndEveryProgramWithItsTest : ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { end_every_program(); }
+};
+
+const bool ending_every_program = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EndEveryProgramWithItsTest);
+    return true;
+}();
+
 std::vector<std::string> program_with(const std::vector<std::string>& args) {
     std::vector<std::string> words{program()};
     words.insert(words.end(), args.begin(), args.end());
@@ -57,8 +75,15 @@ pid_t start_command(int in, int out, int err, std::vector<std::string> words, bo
     // A program that ended early must not take the test with it when the
     // test writes on.
     signal(SIGPIPE, SIG_IGN);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // And should the test itself be killed (ctest's time-out), the
+        // program goes with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(127);
+        }
         // Moved out of the way first, so that placing one does not close another.
         const int from[3] = {in < 0 ? -1 : fcntl(in, F_DUPFD, 10), out < 0 ? -1 : fcntl(out, F_DUPFD, 10),
                              err < 0 ? -1 : fcntl(err, F_DUPFD, 10)};
@@ -79,6 +104,9 @@ pid_t start_command(int in, int out, int err, std::vector<std::string> words, bo
         signal(SIGPIPE, SIG_DFL);
         execv(argv[0], argv.data());
         _exit(127);
+    }
+    if (pid > 0) {
+        running().push_back(pid);
     }
     return pid;
 }
@@ -118,11 +146,21 @@ int wait_for_exit(pid_t pid, int seconds) {
         if (Clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            return -1;
+            status = -1;
+            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    std::erase(running(), pid);
     return status;
+}
+
+void end_every_program() {
+    for (const pid_t pid : running()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    running().clear();
 }
 
 namespace {

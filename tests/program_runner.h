@@ -27,6 +27,10 @@ pid_t start_program_under(const std::vector<std::string>& tool, int in, int out,
 // returns -1 if it is still running after `seconds`.
 int wait_for_exit(pid_t pid, int seconds = 10);
 
+// Kills and reaps every program started and not yet reaped: what runs at
+// the end of every test, so that none outlives its test.
+void end_every_program();
+
 // True once the child sits in a read of its standard input, that is, waits
 // for the user; false if it has ended or does not get there in `seconds`.
 bool waits_for_input(pid_t pid, int seconds = 10);

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -407,3 +408,54 @@ INSTANTIATE_TEST_SUITE_P(, IdleWait,
                          idle_name);
 
 }  // namespace
+
+// What the tests start ends with them: a test that returns before its wait
+// (an assertion that failed) leaves a program waiting for input, and the
+// end of the test ends it; a test process that is killed takes its
+// programs with it.
+TEST(EveryProgramStarted, EndsWithItsTest) {
+    int in[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    const pid_t left = start_program(in[0], -1, -1);
+    close(in[0]);
+    ASSERT_TRUE(waits_for_input(left));
+    end_every_program();
+    EXPECT_EQ(waitpid(left, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    close(in[1]);
+}
+
+TEST(EveryProgramStarted, EndsWithATestThatIsKilled) {
+    int in[2];
+    int told[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(told, O_CLOEXEC), 0);
+    // A stand-in for the test process: it starts the program and is killed.
+    const pid_t test = fork();
+    if (test == 0) {
+        const pid_t program = start_program(in[0], -1, -1);
+        (void)!write(told[1], &program, sizeof program);
+        pause();
+        _exit(0);
+    }
+    close(in[0]);
+    close(told[1]);
+    pid_t program = 0;
+    ASSERT_EQ(read(told[0], &program, sizeof program), static_cast<ssize_t>(sizeof program));
+    close(told[0]);
+    kill(test, SIGKILL);
+    EXPECT_EQ(wait_for_exit(test), SIGKILL);
+    // Its program is gone, or a zombie for the system to reap.
+    const auto ended = [program] {
+        std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
+        std::string fields;
+        std::getline(stat, fields);
+        const auto state = fields.rfind(") ");
+        return !stat || (state != std::string::npos && fields[state + 2] == 'Z');
+    };
+    for (int wait = 0; wait < 1000 && !ended(); ++wait) {
+        usleep(10000);
+    }
+    EXPECT_TRUE(ended()) << program;
+    close(in[1]);
+}
