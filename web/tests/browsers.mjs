@@ -4,7 +4,7 @@
 // build/wertetabelle) the Linux program.
 
 import assert from 'node:assert/strict';
-import { after, before, describe } from 'node:test';
+import { after, before, describe, test as nodeTest } from 'node:test';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -191,6 +191,16 @@ export function eachBrowser(title, body, { modes = null, only = null, webkit = f
   }
 }
 
+// No browser test takes longer than this, however it fails: a page stuck
+// in a loop never answers an evaluate, which has no bound of its own.
+export const testBound = 6 * bound;
+
+// node:test's test, with that bound: test(name, [options,] fn).
+export function test(name, options, fn) {
+  return fn === undefined ? nodeTest(name, { timeout: testBound }, options)
+    : nodeTest(name, { timeout: testBound, ...options }, fn);
+}
+
 function describeWith(title, kind, mode, body) {
   describe(title, () => {
     let browser = null;
@@ -198,7 +208,23 @@ function describeWith(title, kind, mode, body) {
       checkBuilt();
       browser = await kind.launch();
     });
-    after(() => browser?.close());
+    after(async () => {
+      if (!browser) return;
+      // A page stuck in a loop may keep the browser from closing: its
+      // process goes regardless.
+      await Promise.race([browser.close(), new Promise((resolve) => setTimeout(resolve, 10000).unref())]);
+      browser.process?.()?.kill('SIGKILL');
+    });
     body(kind, mode, () => browser);
   });
 }
+
+// Once a file's tests are done, nothing they left open (a browser, a
+// server's socket, a timer) keeps it running: after a while the file ends,
+// and fails, saying what was left.
+after(() => {
+  setTimeout(() => {
+    console.error(`left open after the tests: ${process.getActiveResourcesInfo().join(', ')}`);
+    process.exit(1);
+  }, 10000).unref();
+});

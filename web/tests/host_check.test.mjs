@@ -2,11 +2,10 @@
 // page, in German, that says what is wrong and what to do; a module sent as
 // plain bytes is no fault.
 
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { built, eachBrowser, enter, open, repeat, site, statusText, waitForText } from './browsers.mjs';
+import { built, eachBrowser, enter, open, repeat, site, statusText, waitForText, test } from './browsers.mjs';
 import { serve } from './serve.mjs';
 
 // Each fault: the host's changes (see serve.mjs; the files by their names

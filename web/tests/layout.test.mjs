@@ -3,14 +3,12 @@
 // terminal fitted to its box whenever the box changes; whole rows on the
 // smallest phones, a font for a projector, forced colours.
 
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import {
   eachBrowser, enter, goodbye, open, press, repeat, terminalText, waitForRowPast, waitForText, waitUntilEnded,
-  waitUntilReading,
-  phone, servedSite, site,
+  waitUntilReading, phone, servedSite, site, test,
 } from './browsers.mjs';
 import { serve } from './serve.mjs';
 

@@ -2,10 +2,11 @@
 // and what the program's reads get; then in the page's terminal, in real
 // browsers: what the screen shows of the line is what the program reads,
 // and nothing typed or pasted steers the terminal or makes it answer.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createLineDiscipline, cursorAfter, usualWidth } from '../line_discipline.mjs';
-import { ask, eachBrowser, open, press, repeat, servedSite, waitForText, waitUntilReading } from './browsers.mjs';
+import {
+  ask, eachBrowser, open, press, repeat, servedSite, waitForText, waitUntilReading, test,
+} from './browsers.mjs';
 
 const decoder = new TextDecoder();
 

@@ -7,16 +7,16 @@
 // usage: node --test web/tests/   (after cmake --build build-wasm --target web)
 // SCREENSHOT names where the page with a table on it is saved (default: not saved).
 
-import { after, test } from 'node:test';
+import { after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  ask, countOf, eachBrowser, ended, enter, goodbye, keyBytes, lines, open, press, program, repeat,
-  servedSite, statusText, terminalText, waitForRowPast, waitForText, waitUntilEnded,
-  waitUntilReading, bound, built, site,
+  ask, countOf, eachBrowser, ended, enter, goodbye, keyBytes, lines, open, press, program, repeat, servedSite,
+  statusText, terminalText, waitForRowPast, waitForText, waitUntilEnded, waitUntilReading, bound, built, site,
+  test,
 } from './browsers.mjs';
 import { moduleFile } from '../program.mjs';
 import { serve } from './serve.mjs';

@@ -5,11 +5,13 @@
 // two copies on one host keep their own, a page that has moved is followed,
 // and the manifest makes it installable.
 
-import { after, before, test } from 'node:test';
+import { after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { built, eachBrowser, enter, open, repeat, statusText, waitForText, waitUntilReading } from './browsers.mjs';
+import {
+  built, eachBrowser, enter, open, repeat, statusText, waitForText, waitUntilReading, test,
+} from './browsers.mjs';
 import { makeRelease, noteModules, releaseSeen } from './releases.mjs';
 import { serve } from './serve.mjs';
 

@@ -4,12 +4,11 @@
 // the keyboard alone: Tab and Shift+Tab leave the terminal without typing,
 // the buttons take Enter and Space, and after "Abbrechen" Enter restarts.
 
-import { before, test } from 'node:test';
+import { before } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   ask, eachBrowser, ended, enter, goodbye, open, press, repeat, statusText, terminalText, waitForText,
-  waitUntilEnded, waitUntilReading,
-  phone, servedSite,
+  waitUntilEnded, waitUntilReading, phone, servedSite, test,
 } from './browsers.mjs';
 
 const served = servedSite();
