@@ -64,7 +64,8 @@ after(() => {
 });
 
 // The same keys to the Linux program in tmux, each step once the pane shows
-// the text it waits for; the pane's whole text and the exit status.
+// the text it waits for; the pane's whole text at each wait and at the end,
+// and the exit status.
 let sessions = 0;
 function native(dialogue, columns, rows) {
   // A server of its own for each dialogue: none shares the one still ending.
@@ -80,16 +81,21 @@ function native(dialogue, columns, rows) {
     'new-session', '-d', '-x', String(columns), '-y', String(rows), 'sh', '-c', '"$0"; echo $? > "$1"', program, statusFile);
   try {
     const text = () => tmux('capture-pane', '-p', '-S', '-', '-E', '-');
+    // Fails at once where the program has ended without it.
     const eventually = (what, check) => {
       const end = Date.now() + bound;
       while (!check()) {
-        if (Date.now() > end) throw new Error(`tmux: ${what} never came`);
+        if (Date.now() > end || (what !== 'the end' && existsSync(statusFile) && !check())) {
+          throw new Error(`tmux: ${what} never came`);
+        }
         spawnSync('sleep', ['0.02']);
       }
     };
+    const steps = [];  // the pane's whole text at each wait
     for (const step of dialogue.steps) {
       if (typeof step[1] === 'number') {
         eventually(step[0], () => countOf(text(), step[0]) >= step[1]);
+        steps.push(lines(text()));
         continue;
       }
       for (const key of step) {
@@ -98,7 +104,7 @@ function native(dialogue, columns, rows) {
       }
     }
     eventually('the end', () => existsSync(statusFile) && readFileSync(statusFile, 'utf8').endsWith('\n'));
-    return { text: lines(text()), status: Number(readFileSync(statusFile, 'utf8')) };
+    return { text: lines(text()), status: Number(readFileSync(statusFile, 'utf8')), steps };
   } finally {
     spawnSync('tmux', ['-S', socket, 'kill-server']);
     rmSync(socket, { force: true });
@@ -133,9 +139,20 @@ eachBrowser('the page', (kind, mode, browser) => {
     test(dialogue.name, async () => {
       const page = await open(browser(), url());
       const size = await page.evaluate(() => [window.terminal.cols, window.terminal.rows]);
+      const expected = native(dialogue, size[0], size[1]);
+      // At each wait the page shows what the Linux program showed there, or
+      // fails at once: as soon as it shows as much, or more, and differs.
+      const shownAtWaits = [...expected.steps];
       for (const step of dialogue.steps) {
-        if (typeof step[1] === 'number') await waitForText(page, step[0], step[1]);
-        else for (const key of step) {
+        if (typeof step[1] === 'number') {
+          const want = shownAtWaits.shift();
+          await page.waitForFunction((wanted) => {
+            const shown = window.terminalText().split('\n').map((line) => line.trimEnd()).join('\n').trimEnd();
+            return shown === wanted || shown.length >= wanted.length ||
+              ['ended', 'error'].includes(document.querySelector('#status').dataset.state);
+          }, {}, want);
+          assert.equal(lines(await terminalText(page)), want, `at the wait for ${JSON.stringify(step[0])}`);
+        } else for (const key of step) {
           // The final wait: the program is in its read, and has not ended.
           if (!dialogue.ended && step === dialogue.steps.at(-1)) {
             await waitUntilReading(page);
@@ -147,7 +164,6 @@ eachBrowser('the page', (kind, mode, browser) => {
       await page.waitForFunction((pattern) => new RegExp(pattern).test(document.querySelector('#status').textContent),
         {}, ended.source);
       assert.deepEqual(await page.evaluate(() => [window.terminal.cols, window.terminal.rows]), size);
-      const expected = native(dialogue, size[0], size[1]);
       assert.equal(lines(await terminalText(page)), expected.text);
       assert.equal(Number(ended.exec(await statusText(page))[1]), expected.status);
       assert.equal(expected.status, 0);
