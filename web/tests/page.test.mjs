@@ -442,9 +442,17 @@ eachBrowser('on a slow device', (kind, mode, browser) => {
   test('at 4x, a key typed during a large count is echoed while it runs, and "Abbrechen" ends it before its end', async () => {
     const page = await open(browser(), url());
     await slowed(page, 4);
-    // The last row of the tables each time the terminal has shown an x.
+    // The last row of the tables each time the terminal has shown an x,
+    // and when the page took the key.
     await page.evaluate(() => {
       window.echoedAt = [];
+      const lastRow = () => {
+        const buffer = window.terminal.buffer.active;
+        return buffer.getLine(buffer.baseY + buffer.cursorY - 1)?.translateToString(true);
+      };
+      window.terminal.onData((data) => {
+        if (data === 'x') window.keyAt = lastRow();
+      });
       const write = window.terminal.write.bind(window.terminal);
       window.terminal.write = (data, callback) => write(data, () => {
         if (data === 'x') {
@@ -462,6 +470,12 @@ eachBrowser('on a slow device', (kind, mode, browser) => {
     const [state, row] = (await page.evaluate(() => window.echoedAt))[0];
     assert.equal(state, 'running');
     assert.match(row, /Zahl n = \d+ :/);
+    // Behind no more than the output that may wait: 64 KiB, the program's
+    // last write of as much again, and the few KiB the terminal has (some
+    // 7000 of these rows); a quarter of a MiB at most.
+    const rowAt = (text) => Number(/Zahl n = (\d+) :/.exec(text ?? '')?.[1]);
+    const behind = rowAt(row) - rowAt(await page.evaluate(() => window.keyAt));
+    assert.ok(behind >= 0 && behind * '\tZahl n = 1234 : 0\n'.length < 256 << 10, `the echo came ${behind} rows later`);
     await page.click('#stop');
     await waitUntilEnded(page, 130);
     const text = lines(await terminalText(page));
