@@ -134,6 +134,21 @@ for guide, text, sentence in [
     result("%s gives %r as the code does" % (guide, sentence), sentence in text, "no %r" % sentence)
 
 
+# Facts that the guides repeat, against where they are kept: the CMake
+# version, the GoogleTest packages (CMakeLists.txt's message) and CI's
+# fuzzing time.
+cmake_version = re.search(r"^cmake_minimum_required\(VERSION ([0-9.]+)\)", read("CMakeLists.txt"), re.M).group(1)
+gtest = re.search(r"GoogleTest \(Debian: ([\w.+-]+), Fedora: ([\w.+-]+)\)", read("CMakeLists.txt"))
+fuzz_seconds = re.search(r"\$\{FUZZ_SECONDS:=(\d+)\}", read(".ci/run")).group(1)
+for path, sentence in [
+        ("README.md", "CMake %s" % cmake_version), ("doc/building.md", "CMake %s" % cmake_version),
+        ("README.md", "Debian: `%s`, Fedora: `%s`" % gtest.groups()),
+        ("doc/building.md", "Debian: `%s`, Fedora: `%s`" % gtest.groups()),
+        ("packaging/debian/control", gtest.group(1)), ("packaging/rpm/wertetabelle.spec", gtest.group(2)),
+        ("CONTRIBUTING.md", "CI's %s seconds" % fuzz_seconds)]:
+    result("%s says %r" % (path, sentence), sentence in " ".join(read(path).split()), "no %r" % sentence)
+
+
 # GitHub's anchor for a heading: lower case, punctuation but - and _ gone,
 # spaces as -.
 def anchors(path):
