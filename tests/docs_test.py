@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The guides and the packages' files follow what they copy.
 
-usage: python3 tests/docs_test.py
+usage: python3 tests/docs_test.py [PROGRAM]
 
 The tables of builds are what tools/targets_tables.py writes from
 packaging/targets, and the page's icons what tools/page_icons.py draws; the
@@ -12,7 +12,8 @@ beside the machine's own are those of packaging/targets; the package's
 summary and description in packaging/debian/control and the RPM's build
 file are CPack's; the page's hosting messages and figures in web/README.md
 are its code's; every link between the guides leads to a file that is
-there, and to a heading of it.
+there, and to a heading of it. With PROGRAM (the built program), the rows
+where the guides and the page say the tables wrap are where its tables do.
 """
 
 import glob
@@ -147,6 +148,33 @@ for path, sentence in [
         ("packaging/debian/control", gtest.group(1)), ("packaging/rpm/wertetabelle.spec", gtest.group(2)),
         ("CONTRIBUTING.md", "CI's %s seconds" % fuzz_seconds)]:
     result("%s says %r" % (path, sentence), sentence in " ".join(read(path).split()), "no %r" % sentence)
+
+
+# The rows where the tables wrap, as the program writes them, where the
+# manual pages, the README, the speed guide and the page name them.
+if len(sys.argv) > 1:
+    import math
+    output = subprocess.run([sys.argv[1]], input=b"40\nn\n\n", capture_output=True, check=True).stdout.decode()
+    tables = [[int(value) for value in re.findall(r"^\tZahl n = \d+ : (-?\d+)$", block, re.M)]
+              for block in output.split("\n\n") if "Zahl n" in block]
+    powers, factorials = tables[0], tables[1]
+    wrong = next(n for n, value in enumerate(factorials) if value != math.factorial(n))
+    negative = next(n for n, value in enumerate(powers) if value < 0)
+    zero_powers = powers.index(0)
+    zero_factorials = factorials.index(0)
+    for path, sentence in [
+            ("doc/wertetabelle.1.in", "From row %d on the factorials show the wrapped value" % wrong),
+            ("doc/wertetabelle.1.in", "row %d of the powers shows \\%d and every later one 0" % (negative, powers[negative])),
+            ("doc/wertetabelle.1.in", "from row %d on the factorials show 0" % zero_factorials),
+            ("doc/wertetabelle.de.1.in", "Ab Zeile %d zeigen die Fakult" % wrong),
+            ("doc/wertetabelle.de.1.in", "Zeile %d der Zweierpotenzen zeigt \\%d und jede weitere 0" % (negative, powers[negative])),
+            ("doc/wertetabelle.de.1.in", "ab Zeile %d zeigen auch die Fakult" % zero_factorials),
+            ("README.md", "the wrap of the powers at row %d" % negative),
+            ("web/index.html", "2<sup>%d</sup> wird negativ, %d! ist falsch, und ab Zeile %d sind die Potenzen alle 0"
+             % (negative, wrong, zero_powers)),
+            ("bench/README.md", "from row %d of the powers and row %d of the factorials on" % (zero_powers, zero_factorials))]:
+        result("%s says %r, as the program writes" % (path, sentence), sentence in " ".join(read(path).split()),
+               "no %r" % sentence)
 
 
 # GitHub's anchor for a heading: lower case, punctuation but - and _ gone,
