@@ -150,6 +150,22 @@ for path, sentence in [
     result("%s says %r" % (path, sentence), sentence in " ".join(read(path).split()), "no %r" % sentence)
 
 
+# The benchmark's rounds, where its docstring and guide give them, and the
+# block of zero rows, against the code that keeps them.
+run_py = read("bench/run.py")
+bench_guide = " ".join(read("bench/README.md").split())
+docstring = " ".join(run_py.split('"""')[1].split())
+for name, default in re.findall(r'os\.environ\.get\("(\w*ROUNDS)", "(\d+)"\)', run_py):
+    for where, text in [("bench/run.py's docstring", docstring), ("bench/README.md", bench_guide)]:
+        given = re.search(r"`?%s`? \(default (\d+)\)" % name, text)
+        result("%s gives %s's default as %s" % (where, name, default), given and given.group(1) == default,
+               given.group(0) if given else "no %s (default ...)" % name)
+low_digits = int(re.search(r"constexpr std::size_t low_digits = (\d+);", read("src/zero_rows.cpp")).group(1))
+rows_in_block = "{:,}".format(10 ** low_digits)
+result("bench/README.md gives the block of %s rows" % rows_in_block,
+       "a block of %s formatted rows" % rows_in_block in bench_guide, "no block of %s" % rows_in_block)
+
+
 # The rows where the tables wrap, as the program writes them, where the
 # manual pages, the README, the speed guide and the page name them.
 if len(sys.argv) > 1:
