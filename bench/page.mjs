@@ -10,7 +10,8 @@
 // SITE names another built page, as for the page's tests.
 
 import {
-  browsers, enter, open, press, repeat, site, waitForRowPast, waitForTextAtCursor, waitUntilEnded, waitUntilReading,
+  browsers, enter, open, press, repeat, site, slowed, waitForRowPast, waitForTextAtCursor, waitUntilEnded,
+  waitUntilReading,
 } from '../web/tests/browsers.mjs';
 import { serve } from '../web/tests/serve.mjs';
 
@@ -24,11 +25,6 @@ const spread = (values, unit = 'ms') => {
   return `${order[0].toFixed(0)} / ${order[Math.floor(order.length / 2)].toFixed(0)} / ` +
     `${order.at(-1).toFixed(0)}${unit ? ` ${unit}` : ''} (of ${values.length})`;
 };
-
-async function slowed(page, rate) {
-  const session = await page.createCDPSession();
-  await session.send('Emulation.setCPUThrottlingRate', { rate });
-}
 
 // From the page's navigation to the program's first wait for a key.
 async function firstPrompt(browser, url, rate) {

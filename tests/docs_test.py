@@ -127,6 +127,8 @@ for name, sentence in [
     result("web/README.md gives %s as the code does" % name, sentence in page_guide, "no %r" % sentence)
 ahead = re.search(r"aheadOfTerminal = (\d+) << 10", read("web/terminal_output.mjs")).group(1)
 kept = re.search(r"limit = (\d+) << 20", read("web/transcript.mjs")).group(1)
+for saved_as in re.findall(r"'(ausgabe[\w-]*\.txt)'", read("web/main.mjs")):
+    result("README.md names the saved file %s" % saved_as, "`%s`" % saved_as in read("README.md"), "no %s" % saved_as)
 readme = " ".join(read("README.md").split())
 for guide, text, sentence in [
         ("web/README.md", page_guide, "gives the terminal only %s KiB ahead" % ahead),

@@ -325,12 +325,8 @@ async function main() {
   });
   // The printout is written when the browser prints, not as the program
   // writes, which it would slow.
-  const writePrintout = () => {
+  window.addEventListener('beforeprint', () => {
     printout.textContent = run.transcript.text();
-  };
-  window.addEventListener('beforeprint', writePrintout);
-  window.matchMedia('print').addEventListener('change', (event) => {
-    if (event.matches) writePrintout();
   });
   restartButton.addEventListener('click', () => {
     start(module);

@@ -163,6 +163,17 @@ export async function waitForRowPast(page, index) {
   }, { polling: 250 }, index);
 }
 
+// Chromium's CPU slowed `rate` times, as a school's laptop or a low-end
+// phone is.
+export async function slowed(page, rate) {
+  const session = await page.createCDPSession();
+  await session.send('Emulation.setCPUThrottlingRate', { rate });
+  return session;
+}
+
+// The index of a row of the tables ("\tZahl n = 12 : 4096"), or NaN.
+export const rowNumber = (row) => Number(/Zahl n = (\d+) :/.exec(row ?? '')?.[1]);
+
 // Types a line and its Enter.
 export async function enter(page, line) {
   await press(page, line);

@@ -23,6 +23,17 @@ async function accessibilityViolations(page) {
     .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`));
 }
 
+// The rows of the tables that the terminal wrapped onto a second row.
+const splitRows = (page) => page.evaluate(() => {
+  const buffer = window.terminal.buffer.active;
+  const rows = [];
+  for (let i = 1; i < buffer.length; i++) {
+    const before = buffer.getLine(i - 1).translateToString(true);
+    if (buffer.getLine(i).isWrapped && before.includes('Zahl n')) rows.push(before);
+  }
+  return rows;
+});
+
 // Whether the element is shown whole within the window as it stands.
 const inView = (page, selector) => page.$eval(selector, (element) => {
   const rect = element.getBoundingClientRect();
@@ -155,16 +166,7 @@ eachBrowser('the layout', (kind, mode, browser) => {
       assert.ok((await fitted(page)).cols >= 36, `${where}: ${JSON.stringify(await fitted(page))}`);
       await enter(page, '40');
       await waitForText(page, repeat);
-      const split = await page.evaluate(() => {
-        const buffer = window.terminal.buffer.active;
-        const rows = [];
-        for (let i = 1; i < buffer.length; i++) {
-          const before = buffer.getLine(i - 1).translateToString(true);
-          if (buffer.getLine(i).isWrapped && before.includes('Zahl n')) rows.push(before);
-        }
-        return rows;
-      });
-      assert.deepEqual(split, [], `${where}: rows split`);
+      assert.deepEqual(await splitRows(page), [], `${where}: rows split`);
       assert.ok(await inView(page, '#status'), `${where}: the status is out of view`);
       assert.ok(await inView(page, '#stop'), `${where}: "Abbrechen" is out of view`);
       const scroll = await page.evaluate(() => [document.documentElement.scrollHeight - window.innerHeight,
@@ -269,20 +271,14 @@ eachBrowser('the layout', (kind, mode, browser) => {
       await enter(page, '40');
       await waitForText(page, repeat);
       await waitUntilReading(page);
-      const seen = await page.evaluate(() => {
+      assert.deepEqual(await splitRows(page), [], `${where}: rows split`);
+      // The cursor's row among those the terminal shows.
+      const cursorShown = await page.evaluate(() => {
         const buffer = window.terminal.buffer.active;
-        const split = [];
-        for (let i = 1; i < buffer.length; i++) {
-          const before = buffer.getLine(i - 1).translateToString(true);
-          if (buffer.getLine(i).isWrapped && before.includes('Zahl n')) split.push(before);
-        }
-        // The cursor's row among those the terminal shows.
-        const cursorShown = buffer.baseY + buffer.cursorY >= buffer.viewportY &&
+        return buffer.baseY + buffer.cursorY >= buffer.viewportY &&
           buffer.baseY + buffer.cursorY < buffer.viewportY + window.terminal.rows;
-        return { split, cursorShown };
       });
-      assert.deepEqual(seen.split, [], `${where}: rows split`);
-      assert.ok(seen.cursorShown, `${where}: the question is out of view`);
+      assert.ok(cursorShown, `${where}: the question is out of view`);
       // Reachable: in view, or once the page is scrolled to them.
       for (const button of ['#stop', '#save']) {
         await page.$eval(button, (element) => element.scrollIntoView({ block: 'nearest' }));

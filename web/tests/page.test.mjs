@@ -16,7 +16,7 @@ import { join } from 'node:path';
 import {
   ask, countOf, eachBrowser, ended, enter, goodbye, keyBytes, lines, open, press, program, repeat, servedSite,
   statusText, terminalText, waitForRowPast, waitForText, waitUntilEnded, waitUntilReading, bound, built, site,
-  test,
+  rowNumber, slowed, test,
 } from './browsers.mjs';
 import { moduleFile } from '../program.mjs';
 import { serve } from './serve.mjs';
@@ -391,9 +391,8 @@ eachBrowser('the page', (kind, mode, browser) => {
     // The output that waited was dropped, as a console drops it: the rows
     // after the key are the few the terminal already had, not the 64 KiB
     // that wait for it (some 2900 zero rows).
-    const rowAt = (row) => Number(/Zahl n = (\d+)/.exec(row ?? '')?.[1]);
     const lastRows = text.split('\n').filter((row) => /Zahl n = \d+ :/.test(row));
-    const after = rowAt(lastRows.at(-1)) - rowAt(await page.evaluate(() => window.rowAtKey));
+    const after = rowNumber(lastRows.at(-1)) - rowNumber(await page.evaluate(() => window.rowAtKey));
     assert.ok(after >= 0 && after * 'Zahl n = 1234567 : 0'.length < 16 << 10, `${after} rows after the key, from ${await page.evaluate(() => window.rowAtKey)}`);
     await page.close();
   });
@@ -430,11 +429,6 @@ const trapping = Buffer.from([
 // A school's laptop or a low-end phone: Chromium's CPU slowed 4 times.
 // How fast the page answers there, bench/page.mjs measures; what holds
 // whatever the machine's load stands here.
-async function slowed(page, rate) {
-  const session = await page.createCDPSession();
-  await session.send('Emulation.setCPUThrottlingRate', { rate });
-  return session;
-}
 
 eachBrowser('on a slow device', (kind, mode, browser) => {
   const url = () => `${served().url}?mode=${mode}`;
@@ -473,8 +467,7 @@ eachBrowser('on a slow device', (kind, mode, browser) => {
     // Behind no more than the output that may wait: 64 KiB, the program's
     // last write of as much again, and the few KiB the terminal has (some
     // 7000 of these rows); a quarter of a MiB at most.
-    const rowAt = (text) => Number(/Zahl n = (\d+) :/.exec(text ?? '')?.[1]);
-    const behind = rowAt(row) - rowAt(await page.evaluate(() => window.keyAt));
+    const behind = rowNumber(row) - rowNumber(await page.evaluate(() => window.keyAt));
     assert.ok(behind >= 0 && behind * '\tZahl n = 1234 : 0\n'.length < 256 << 10, `the echo came ${behind} rows later`);
     await page.click('#stop');
     await waitUntilEnded(page, 130);
