@@ -517,8 +517,9 @@ elif (cd "$build" && cmake --build . --target package >/dev/null 2>&1); then
   if [ -n "${mingw-}" ]; then
     zip=$(ls "$build"/wertetabelle-*-windows-"$processor".zip)
     contents=$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$zip")
+    version=$(sed -n 's/^WERTETABELLE_VERSION:INTERNAL=//p' "$build/CMakeCache.txt")
     for file in wertetabelle.exe LIESMICH.txt LICENSE.txt; do
-      grep -qx "wertetabelle-[0-9.]*-windows-$processor/$file" <<<"$contents"
+      grep -qxF "wertetabelle-$version-windows-$processor/$file" <<<"$contents"
       result "zip holds $file" $? "holds: $contents"
     done
     # Notepad and every other Windows editor take CR LF line ends.
