@@ -125,6 +125,12 @@ for name, sentence in [
         ("quietAfter", "more than %d KiB since it last waited" % kib.get("quietAfter", 0)),
         ("patience", "in %d seconds, the kept copy answers (and for %d seconds after" % (patience, 2 * patience))]:
     result("web/README.md gives %s as the code does" % name, sentence in page_guide, "no %r" % sentence)
+piece = int(re.search(r"const pieceSize = (\d+);", page_code).group(1)) >> 10
+status = re.search(r"const interruptStatus = (\d+);", page_code).group(1)
+result("web/README.md gives pieceSize as the code does", "in pieces of %d KiB" % piece in page_guide,
+       "no pieces of %d KiB" % piece)
+result("README.md gives interruptStatus as the code does",
+       "ends the program with status %s" % status in " ".join(read("README.md").split()), "no status %s" % status)
 ahead = re.search(r"aheadOfTerminal = (\d+) << 10", read("web/terminal_output.mjs")).group(1)
 kept = re.search(r"limit = (\d+) << 20", read("web/transcript.mjs")).group(1)
 for saved_as in re.findall(r"'(ausgabe[\w-]*\.txt)'", read("web/main.mjs")):
@@ -138,17 +144,19 @@ for guide, text, sentence in [
 
 
 # Facts that the guides repeat, against where they are kept: the CMake
-# version, the GoogleTest packages (CMakeLists.txt's message) and CI's
-# fuzzing time.
+# version, the GoogleTest packages (CMakeLists.txt's message), CI's fuzzing
+# time and how long an end-to-end test waits for the program.
 cmake_version = re.search(r"^cmake_minimum_required\(VERSION ([0-9.]+)\)", read("CMakeLists.txt"), re.M).group(1)
 gtest = re.search(r"GoogleTest \(Debian: ([\w.+-]+), Fedora: ([\w.+-]+)\)", read("CMakeLists.txt"))
+patience_seconds = re.search(r"constexpr int patience_seconds = (\d+);", read("tests/program_runner.h")).group(1)
 fuzz_seconds = re.search(r"\$\{FUZZ_SECONDS:=(\d+)\}", read(".ci/run")).group(1)
 for path, sentence in [
         ("README.md", "CMake %s" % cmake_version), ("doc/building.md", "CMake %s" % cmake_version),
         ("README.md", "Debian: `%s`, Fedora: `%s`" % gtest.groups()),
         ("doc/building.md", "Debian: `%s`, Fedora: `%s`" % gtest.groups()),
         ("packaging/debian/control", gtest.group(1)), ("packaging/rpm/wertetabelle.spec", gtest.group(2)),
-        ("CONTRIBUTING.md", "CI's %s seconds" % fuzz_seconds)]:
+        ("CONTRIBUTING.md", "CI's %s seconds" % fuzz_seconds),
+        ("doc/packaging.md", "Each of their waits gives up after %s seconds" % patience_seconds)]:
     result("%s says %r" % (path, sentence), sentence in " ".join(read(path).split()), "no %r" % sentence)
 
 
@@ -193,6 +201,44 @@ if len(sys.argv) > 1:
             ("bench/README.md", "from row %d of the powers and row %d of the factorials on" % (zero_powers, zero_factorials))]:
         result("%s says %r, as the program writes" % (path, sentence), sentence in " ".join(read(path).split()),
                "no %r" % sentence)
+
+
+# The README's session is what the program writes for its answers, with
+# each answer's echo where the program waits for it; the LIESMICH files
+# quote the farewell as the program says it.
+texts = dict(line.split("\t", 1) for line in read("tests/texts.txt").splitlines()
+             if line and not line.startswith("#"))
+texts = {name: text.replace("\\n", "\n").replace("\\t", "\t") for name, text in texts.items()}
+for path in ["doc/LIESMICH-linux.txt", "doc/LIESMICH-windows.txt"]:
+    result("%s quotes the farewell" % path, '"%s"' % texts["goodbye"] in read(path), "no %r" % texts["goodbye"])
+if len(sys.argv) > 1:
+    def written(answers):
+        return subprocess.run([sys.argv[1]], input=answers.encode(), capture_output=True, check=True).stdout.decode()
+
+    session = re.search(r"^## A session\n\n```text\n\$ [^\n]*\n(.*?)\n[ ]+<- [^\n]*\n```", read("README.md"), re.M | re.S)
+    typed = written("3\nn\n\n").replace(texts["prompt"], texts["prompt"] + "3\n", 1)
+    typed = typed.replace(texts["question"], texts["question"] + "n\n", 1)
+    result("the README's session is what the program writes for 3 and n", session and session.group(1) == typed,
+           "the program writes %r" % typed)
+
+    # The manual pages' examples of how a count and an answer are read,
+    # each as the program reads it: the input the page names, and one that
+    # spells out what the page says it is.
+    for english, german, given, meant in [
+            (".RB ( 010 is ten)", ".RB ( 010 ist zehn)", "010\nn\n\n", "10\nn\n\n"),
+            (".B 0x1A is the count 0 followed by the answer .BR x", ".B 0x1A ist die Anzahl 0, gefolgt von der Antwort .BR x",
+             "0x1A\n\n", "0\nx\n\n"),
+            (".B 4294967295 gives \\-1", ".B 4294967295 ergibt \\-1", "4294967295\nn\n\n", "-1\nn\n\n"),
+            (".B 2147483648 gives \\-2147483648", ".B 2147483648 ergibt \\-2147483648", "2147483648\nn\n\n",
+             "-2147483648\nn\n\n"),
+            ('.B "5 j" writes the tables for 5 and begins the next pass at once',
+             '.B "5 j" schreibt die Tabellen f\\(:ur 5 und beginnt sofort den n\\(:achsten Durchgang',
+             "5 j\n1\nn\n\n", "5\nj\n1\nn\n\n"),
+            (".BR \\- , a line end and .B 3 give \\-3", ".BR \\- , ein Zeilenende und .B 3 ergeben \\-3",
+             "-\n3\nn\n\n", "-3\nn\n\n")]:
+        for path, sentence in [("doc/wertetabelle.1.in", english), ("doc/wertetabelle.de.1.in", german)]:
+            result("%s says %r" % (path, sentence), sentence in " ".join(read(path).split()), "no %r" % sentence)
+        result("the program reads %r as %r" % (given, meant), written(given) == written(meant), written(given))
 
 
 # GitHub's anchor for a heading: lower case, punctuation but - and _ gone,

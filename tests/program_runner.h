@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
-// Every wait below gives up after 10 seconds unless told otherwise: the
-// program answers within milliseconds, so a broken one (one that never
+// Every wait below gives up after `patience_seconds` unless told otherwise:
+// the program answers within milliseconds, so a broken one (one that never
 // writes, never reads or never ends) fails each test within that bound.
+constexpr int patience_seconds = 10;
 
 // Starts the program with the given descriptors as its standard input,
 // output and error (-1 leaves that stream closed), writing no file past
@@ -25,7 +26,7 @@ pid_t start_program_under(const std::vector<std::string>& tool, int in, int out,
 
 // Waits for the child to end and returns its wait status; kills it and
 // returns -1 if it is still running after `seconds`.
-int wait_for_exit(pid_t pid, int seconds = 10);
+int wait_for_exit(pid_t pid, int seconds = patience_seconds);
 
 // Kills and reaps every program started and not yet reaped: what runs at
 // the end of every test, so that none outlives its test.
@@ -33,11 +34,11 @@ void end_every_program();
 
 // True once the child sits in a read of its standard input, that is, waits
 // for the user; false if it has ended or does not get there in `seconds`.
-bool waits_for_input(pid_t pid, int seconds = 10);
+bool waits_for_input(pid_t pid, int seconds = patience_seconds);
 
 // True once the child sits in a write to its standard output that waits for
 // room, as into a full pipe.
-bool waits_to_write(pid_t pid, int seconds = 10);
+bool waits_to_write(pid_t pid, int seconds = patience_seconds);
 
 // The CPU time the child has used so far, in clock ticks, and whether it is
 // asleep (waiting in a system call) right now.
@@ -56,11 +57,11 @@ long long written_bytes(pid_t pid);
 
 // Waits up to `seconds` for the child to end, leaving it to be reaped by
 // wait_for_exit; true if it ended.
-bool ended_unreaped(pid_t pid, int seconds = 10);
+bool ended_unreaped(pid_t pid, int seconds = patience_seconds);
 
 // Reads from `fd` until `text` holds `size` bytes, the stream ends or
 // `seconds` pass.
-void read_until(int fd, std::string& text, std::size_t size, int seconds = 10);
+void read_until(int fd, std::string& text, std::size_t size, int seconds = patience_seconds);
 
 // Reads what `fd` has ready now, without waiting.
 std::string read_ready(int fd);

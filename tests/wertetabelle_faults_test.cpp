@@ -81,7 +81,7 @@ TEST(BrokenOutput, FullDiskOrClosedOutputStillEndsWithStatusZero) {
             for (int fd : fds) {
                 close(fd);
             }
-            const int status = wait_for_exit(pid, 10);
+            const int status = wait_for_exit(pid);
             ASSERT_NE(status, -1) << "still running: " << target << " " << input;
             EXPECT_TRUE(exited_cleanly(status)) << target << " " << input;
             EXPECT_EQ(read_file(err.path), "") << target;
@@ -138,7 +138,7 @@ TEST(BrokenOutput, NoTableWorkGoesOnOnceTheReaderHasGone) {
     std::string first;
     read_until(out[0], first, 1000000);
     close(out[0]);
-    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid, 10))) << "still at work 10 s after the reader went away";
+    EXPECT_TRUE(exited_cleanly(wait_for_exit(pid))) << "still at work after the reader went away";
     EXPECT_EQ(read_file(err.path), "");
 }
 

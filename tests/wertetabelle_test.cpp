@@ -145,7 +145,7 @@ TEST_P(HeldOpenPipe, TheFarewellIsOutBeforeTheLineEndAfterTheReply) {
     write_all(to_program, "1\nn");
     const std::string expected = prompt + tables(1) + question + goodbye;
     std::string output;
-    read_until(from_program, output, expected.size(), 10);
+    read_until(from_program, output, expected.size());
     ASSERT_EQ(output, expected) << "the farewell was not out while the program waited";
     ASSERT_TRUE(waits_for_input(pid));
     const long long reads = finished_reads(pid);
