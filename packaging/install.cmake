@@ -29,6 +29,8 @@ else()
   file(STRINGS ${CMAKE_SOURCE_DIR}/src/stream.h read_size_line REGEX "input_read_size = [0-9]+;")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/stream.h)
   string(REGEX MATCH "[0-9]+" WERTETABELLE_INPUT_READ_SIZE "${read_size_line}")
+  # The German page writes its umlauts as roff's escapes, as the rest of it does.
+  string(REPLACE "ä" "\\(:a" WERTETABELLE_SUMMARY_ROFF "${WERTETABELLE_SUMMARY_GERMAN}")
   configure_file(doc/wertetabelle.1.in man/man1/wertetabelle.1 @ONLY)
   configure_file(doc/wertetabelle.de.1.in man/de/man1/wertetabelle.1 @ONLY)
   find_program(GZIP gzip REQUIRED)
@@ -73,7 +75,7 @@ endif()
 set(CPACK_PACKAGE_NAME wertetabelle)
 set(CPACK_PACKAGE_VERSION ${WERTETABELLE_VERSION})
 set(CPACK_PACKAGE_VENDOR "The wertetabelle authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "table of powers of two and factorials, in German")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${WERTETABELLE_SUMMARY}")
 # Debian shows the description as it stands: lines of at most 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION "wertetabelle asks for a count n and writes two tables for 0 to n: the
 powers of two and the factorials, both in 32-bit two's-complement
@@ -116,7 +118,11 @@ set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
-set(CPACK_RPM_PACKAGE_SUMMARY "Table of powers of two and factorials, in German")
+# Fedora's guidelines want a summary that begins with a capital.
+string(SUBSTRING "${WERTETABELLE_SUMMARY}" 0 1 first_letter)
+string(SUBSTRING "${WERTETABELLE_SUMMARY}" 1 -1 summary_rest)
+string(TOUPPER "${first_letter}" first_letter)
+set(CPACK_RPM_PACKAGE_SUMMARY "${first_letter}${summary_rest}")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # Installed where the system keeps its programs, as the distributions do.
 set(CPACK_PACKAGE_RELOCATABLE OFF)

@@ -80,12 +80,12 @@ result("debian/control's Build-Depends are what CI installs", all(name in instal
        "not in .ci/run: %s" % [name for name in needed if name not in installed])
 
 
-# The package's summary and description, written once for CPack.
+# The package's summary (CMakeLists.txt's) and description (CPack's).
 def words(text):
     return " ".join(text.split())
 
 install = read("packaging/install.cmake")
-summary = re.search(r'CPACK_PACKAGE_DESCRIPTION_SUMMARY "([^"]*)"', install).group(1)
+summary = re.search(r'set\(WERTETABELLE_SUMMARY "([^"]*)"\)', read("CMakeLists.txt")).group(1)
 description = words(re.search(r'CPACK_PACKAGE_DESCRIPTION "([^"]*)"', install).group(1))
 control = read("packaging/debian/control")
 debian = re.search(r"^Description: (.*)\n((?: .*\n?)*)", control, re.M)
@@ -205,10 +205,12 @@ if len(sys.argv) > 1:
 
 # The README's session is what the program writes for its answers, with
 # each answer's echo where the program waits for it; the LIESMICH files
-# quote the farewell as the program says it.
+# say what the program is alike, and quote the farewell as it says it.
 texts = dict(line.split("\t", 1) for line in read("tests/texts.txt").splitlines()
              if line and not line.startswith("#"))
 texts = {name: text.replace("\\n", "\n").replace("\\t", "\t") for name, text in texts.items()}
+introductions = [read(path).lstrip("\ufeff").split("\n\n")[1] for path in ["doc/LIESMICH-linux.txt", "doc/LIESMICH-windows.txt"]]
+result("both LIESMICH files say what the program is in one text", introductions[0] == introductions[1], introductions)
 for path in ["doc/LIESMICH-linux.txt", "doc/LIESMICH-windows.txt"]:
     result("%s quotes the farewell" % path, '"%s"' % texts["goodbye"] in read(path), "no %r" % texts["goodbye"])
 if len(sys.argv) > 1:
