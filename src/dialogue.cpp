@@ -35,6 +35,6 @@ void run_dialogue(Input& in, Output& out) {
     flush(out);
     // One byte skipped (after a one-letter answer, its line end), and the
     // final wait for the one after it.
-    take_byte(in);
-    take_byte(in);
+    consume_one_byte(in);
+    consume_one_byte(in);
 }

@@ -10,8 +10,7 @@ namespace {
 // an object with any byte not zero is stored whole. Standard input's
 // descriptor is 0; standard output's is set in main.
 constinit Output out{};
-constinit Input in{.stream = {.fd = standard_input, .last_read = {}, .last_read_with_bytes = {}},
-                   .buffer = {}};
+constinit Input in{.stream = {.fd = standard_input}, .buffer = {}};
 
 }  // namespace
 

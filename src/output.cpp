@@ -5,16 +5,6 @@
 
 #include "stream.h"
 
-namespace {
-
-void send(Output& out, const char* data, std::size_t size) {
-    if (!out.failed && size > 0 && !write_output(out.fd, data, size)) {
-        out.failed = true;
-    }
-}
-
-}  // namespace
-
 void write_text(Output& out, std::string_view text) {
     // The platform fixes line_end, which cppcheck takes for a slip.
     // cppcheck-suppress knownConditionTrueFalse
@@ -48,6 +38,8 @@ void write_bytes(Output& out, std::string_view bytes) {
 }
 
 void flush(Output& out) {
-    send(out, out.buffer, out.filled);
+    if (!out.failed && out.filled > 0 && !write_output(out.fd, out.buffer, out.filled)) {
+        out.failed = true;
+    }
     out.filled = 0;
 }

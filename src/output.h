@@ -2,7 +2,7 @@
 //
 // Bytes collect in a fixed buffer and go to the stream on flush or when the
 // buffer fills: a write of bytes that fill the buffer goes out as a whole
-// 64 KiB; a flush, or room asked for that the buffer no longer has, sends
+// 64 KiB; a flush, or space reserved that the buffer no longer has, sends
 // what it holds. The first
 // write that the stream refuses marks the output failed: from then on every
 // write is dropped without a word, and callers may test `failed` to skip work
@@ -28,15 +28,17 @@ void write_bytes(Output& out, std::string_view bytes);
 
 void flush(Output& out);
 
-// Hands out room for at least `size` bytes (at most sizeof buffer) at the end
-// of the buffer; the caller fills it and passes the end of what it wrote to
-// `commit`. Both are inline: the rows formatted one by one call them once
-// each.
-inline char* room(Output& out, std::size_t size) {
+// Returns the end of the buffer, with space for at least `size` bytes (at
+// most sizeof buffer) behind it; the caller writes there and passes the end
+// of what it wrote to `mark_written`. Both are inline: the rows formatted one
+// by one call them once each.
+inline char* reserve_space(Output& out, std::size_t size) {
     if (size > sizeof out.buffer - out.filled) {
         flush(out);
     }
     return out.buffer + out.filled;
 }
 
-inline void commit(Output& out, const char* end) { out.filled = static_cast<std::size_t>(end - out.buffer); }
+inline void mark_written(Output& out, const char* end) {
+    out.filled = static_cast<std::size_t>(end - out.buffer);
+}

@@ -90,6 +90,6 @@ bool read_answer(Input& in, unsigned char& answer) {
     return true;
 }
 
-void take_byte(Input& in) { next_byte(in); }
+void consume_one_byte(Input& in) { next_byte(in); }
 
 void give_back_unread(Input& in) { give_back_input(in.stream, in.buffer, in.filled, in.next); }

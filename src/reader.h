@@ -32,7 +32,7 @@ bool read_answer(Input& in, unsigned char& answer);
 
 // Waits for the next byte, whatever it is, and consumes it; returns at once
 // once input has ended. The farewell's skip and final wait are both this.
-void take_byte(Input& in);
+void consume_one_byte(Input& in);
 
 // Once, when the program is done reading: the bytes read ahead but not
 // consumed go back to the stream where it can take them back (a file), so

@@ -4,7 +4,7 @@
 
 namespace {
 
-char* put(char* at, std::string_view text) {
+char* copy_text(char* at, std::string_view text) {
     std::memcpy(at, text.data(), text.size());
     return at + text.size();
 }
@@ -70,17 +70,17 @@ int decimal_digits(std::uint32_t magnitude) {
 }  // namespace
 
 char* format_row(char* at, std::int32_t index, std::int32_t value) {
-    at = put(at, row_start);
+    at = copy_text(at, row_start);
     at = put_number(at, index);
-    at = put(at, row_separator);
+    at = copy_text(at, row_separator);
     at = put_number(at, value);
-    return put(at, row_end);
+    return copy_text(at, row_end);
 }
 
 char* format_zero_row(char* at, std::int32_t index) {
-    at = put(at, row_start);
+    at = copy_text(at, row_start);
     at = put_number(at, index);
-    at = put(at, row_separator);
+    at = copy_text(at, row_separator);
     *at++ = '0';
-    return put(at, row_end);
+    return copy_text(at, row_end);
 }

@@ -47,11 +47,14 @@ struct InputSpan {
 // is set by the reads, starting from zero, and read by the give-back.
 struct InputStream {
     int fd;
-    InputSpan last_read;
-    // On Windows: after a Ctrl+Z text mode hands out nothing more, so the
-    // bytes to give back belong to the read before. POSIX leaves it unused;
-    // it stands here so that both sides share one stream type.
-    InputSpan last_read_with_bytes;
+    InputSpan last_read{};
+#ifdef _WIN32
+    // A read at a Ctrl+Z takes bytes of the file that text mode hands out
+    // as nothing, so the bytes to give back belong to the read before it.
+    // POSIX needs no such thing: a read that brings nothing there moves no
+    // offset.
+    InputSpan last_read_with_bytes{};
+#endif
 };
 
 // Reads up to `size` bytes (at most input_read_size on Windows) into

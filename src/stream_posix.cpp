@@ -65,11 +65,11 @@ void give_back_input(const InputStream& in, const char* /*buffer*/, std::size_t 
 
 bool write_output(int fd, const char* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t put = write(fd, data, size);
-        if (put > 0) {
-            data += put;
-            size -= static_cast<std::size_t>(put);
-        } else if (put == 0 || (errno != EINTR && !(would_block() && wait_for(fd, POLLOUT)))) {
+        const ssize_t written = write(fd, data, size);
+        if (written > 0) {
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (written == 0 || (errno != EINTR && !(would_block() && wait_for(fd, POLLOUT)))) {
             return false;
         }
     }

@@ -45,12 +45,12 @@ std::size_t read_input(InputStream& in, char* buffer, std::size_t size) {
 
 bool write_output(int fd, const char* data, std::size_t size) {
     while (size > 0) {
-        const int put = _write(fd, data, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
-        if (put <= 0) {
+        const int written = _write(fd, data, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
+        if (written <= 0) {
             return false;
         }
-        data += put;
-        size -= static_cast<std::size_t>(put);
+        data += written;
+        size -= static_cast<std::size_t>(written);
     }
     return true;
 }

@@ -26,7 +26,7 @@ void write_table(Output& out, std::int32_t count, Next next) {
             write_zero_rows(out, index, count);
             return;
         }
-        commit(out, format_row(room(out, max_row_size), index, as_signed(value)));
+        mark_written(out, format_row(reserve_space(out, max_row_size), index, as_signed(value)));
         if (index == count) {
             return;
         }

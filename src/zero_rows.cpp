@@ -19,14 +19,15 @@ constexpr std::int64_t power_of_ten(std::size_t digits) {
 // The rows of a block: all that the low digits count.
 constexpr std::int64_t block_rows = power_of_ten(low_digits);
 // The index is never negative: its digits without the sign.
-constexpr std::size_t zero_row_size = zero_row_frame + max_number_size - 1;
+constexpr std::size_t zero_row_size = zero_row_size_besides_index + max_number_size - 1;
 
 struct Block {
     std::int64_t base;  // the index of the first row, a multiple of block_rows
     std::size_t row_size;
     std::int64_t rows;  // how many rows are formatted
-    std::size_t upper_size;
-    char upper[max_number_size - 1 - low_digits];  // the index digits above the low ones, as in every row
+    std::size_t shared_digit_count;
+    // The index digits above the low ones, alike in every row.
+    char shared_digits[max_number_size - 1 - low_digits];
     // The last row is formatted with the room that format_zero_row asks for.
     char text[(block_rows - 1) * zero_row_size + max_row_size];
 };
@@ -42,22 +43,22 @@ void build(Block& block, std::int64_t base, std::int64_t last) {
         at = format_zero_row(at, static_cast<std::int32_t>(base + r));
     }
     block.row_size = static_cast<std::size_t>(at - block.text) / static_cast<std::size_t>(block.rows);
-    block.upper_size = block.row_size - zero_row_frame - low_digits;
-    std::memcpy(block.upper, block.text + zero_row_index_at, block.upper_size);
+    block.shared_digit_count = block.row_size - zero_row_size_besides_index - low_digits;
+    std::memcpy(block.shared_digits, block.text + zero_row_index_at, block.shared_digit_count);
 }
 
 // Moves the block on by block_rows indices. Returns false where the index
 // gains a digit, which needs a new build.
 bool advance(Block& block) {
-    std::size_t changed = block.upper_size;
+    std::size_t changed = block.shared_digit_count;
     do {
         if (changed == 0) {
             return false;
         }
         --changed;
-        char& digit = block.upper[changed];
+        char& digit = block.shared_digits[changed];
         digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
-    } while (block.upper[changed] == '0');
+    } while (block.shared_digits[changed] == '0');
 
     block.base += block_rows;
     // Digit by digit across all rows: mostly a single byte a row, and no call
@@ -73,8 +74,8 @@ bool advance(Block& block) {
     char* const text = block.text;
     const std::size_t stride = block.row_size;
     const std::size_t limit = static_cast<std::size_t>(block.rows) * stride;
-    for (std::size_t k = changed; k < block.upper_size; ++k) {
-        const char digit = block.upper[k];
+    for (std::size_t k = changed; k < block.shared_digit_count; ++k) {
+        const char digit = block.shared_digits[k];
         std::size_t at = zero_row_index_at + k;
         for (; at < limit; at += 8 * stride) {
             text[at] = digit;
@@ -94,12 +95,14 @@ bool advance(Block& block) {
 
 void write_zero_rows(Output& out, std::int32_t first, std::int32_t last) {
     // Up to the first multiple of block_rows (and at least up to block_rows, so
-    // that a block always has upper digits) the rows are formatted one by one.
+    // that a block always has shared digits) the rows are formatted one by one.
     std::int64_t index = first;
-    const std::int64_t aligned = std::max(block_rows, (index + block_rows - 1) / block_rows * block_rows);
-    const std::int64_t plain_end = std::min(std::int64_t{last} + 1, aligned);
-    for (; index < plain_end && !out.failed; ++index) {
-        commit(out, format_zero_row(room(out, max_row_size), static_cast<std::int32_t>(index)));
+    const std::int64_t first_block_base =
+        std::max(block_rows, (index + block_rows - 1) / block_rows * block_rows);
+    const std::int64_t single_rows_end = std::min(std::int64_t{last} + 1, first_block_base);
+    for (; index < single_rows_end && !out.failed; ++index) {
+        mark_written(out,
+                     format_zero_row(reserve_space(out, max_row_size), static_cast<std::int32_t>(index)));
     }
     if (index > last || out.failed) {
         return;

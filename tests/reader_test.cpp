@@ -107,12 +107,12 @@ TEST(ReadAnswer, FailsAtTheEndOfInputAndLeavesTheAnswer) {
 
 TEST(TakeByte, ConsumesExactlyOneByteWhateverItIs) {
     InputOf input("\n x");
-    take_byte(input.in);
+    consume_one_byte(input.in);
     EXPECT_EQ(input.rest(), " x");
 
     InputOf empty("");
-    take_byte(empty.in);
-    take_byte(empty.in);
+    consume_one_byte(empty.in);
+    consume_one_byte(empty.in);
     EXPECT_TRUE(empty.in.ended);
 }
 
@@ -130,7 +130,7 @@ TEST(Input, StaysEndedOnceItHasEnded) {
     ASSERT_EQ(pwrite(input.in.stream.fd, more.data(), more.size(), 1), static_cast<ssize_t>(more.size()));
     EXPECT_FALSE(read_answer(input.in, answer));
     EXPECT_FALSE(read_count(input.in, count));
-    take_byte(input.in);
+    consume_one_byte(input.in);
     EXPECT_EQ(count, 5);
     EXPECT_EQ(input.rest(), more) << "read again after the end of input";
 }
@@ -145,8 +145,8 @@ TEST(Input, KeepsTheLastBytesReadOnceInputEnds) {
     unsigned char answer = 0;
     ASSERT_TRUE(read_count(input.in, count));
     ASSERT_TRUE(read_answer(input.in, answer));
-    take_byte(input.in);
-    take_byte(input.in);
+    consume_one_byte(input.in);
+    consume_one_byte(input.in);
     EXPECT_TRUE(input.in.ended);
     EXPECT_EQ(std::string(input.in.buffer, input.in.filled), "1\nn\n");
     EXPECT_EQ(input.in.next, input.in.filled);

@@ -60,7 +60,7 @@ struct Pipe {
 
 // One read of the descriptor `fd`, as the program reads standard input.
 std::size_t read_input_of(int fd, char* buffer, std::size_t size) {
-    InputStream in{fd, {}, {}};
+    InputStream in{.fd = fd};
     return read_input(in, buffer, size);
 }
 
