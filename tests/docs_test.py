@@ -11,9 +11,13 @@ Debian's build needs, is one that .ci/run installs, and the C libraries
 beside the machine's own are those of packaging/targets; the package's
 summary and description in packaging/debian/control and the RPM's build
 file are CPack's; the page's hosting messages and figures in web/README.md
-are its code's; every link between the guides leads to a file that is
-there, and to a heading of it. With PROGRAM (the built program), the rows
-where the guides and the page say the tables wrap are where its tables do.
+are its code's, and so are the facts that the guides repeat (the CMake
+version, the GoogleTest packages, CI's steps and fuzzing time, the
+benchmark's rounds, the end-to-end tests' wait); every link between the
+guides leads to a file that is there, and to a heading of it. With PROGRAM
+(the built program), the README's session is what it writes, the manual
+pages' examples of reading are what it reads, and the rows where the guides
+and the page say the tables wrap are where its tables do.
 """
 
 import glob
@@ -156,8 +160,16 @@ for path, sentence in [
         ("doc/building.md", "Debian: `%s`, Fedora: `%s`" % gtest.groups()),
         ("packaging/debian/control", gtest.group(1)), ("packaging/rpm/wertetabelle.spec", gtest.group(2)),
         ("CONTRIBUTING.md", "CI's %s seconds" % fuzz_seconds),
+        ("CONTRIBUTING.md", "- Fuzzing the dialogue for %s seconds" % fuzz_seconds),
         ("doc/packaging.md", "Each of their waits gives up after %s seconds" % patience_seconds)]:
     result("%s says %r" % (path, sentence), sentence in " ".join(read(path).split()), "no %r" % sentence)
+
+
+# CI's steps, as CONTRIBUTING.md lists them.
+steps = [re.sub(r"\$\{FUZZ_SECONDS:=(\d+)\}", r"\1", step) for step in re.findall(r'^step "(.*)"$', ci_run, re.M)]
+listed = re.search(r"^<!-- CI's steps: the step lines of \.ci/run -->\n((?:- .*\n)*)", read("CONTRIBUTING.md"), re.M)
+listed = [line[2:] for line in listed.group(1).splitlines()] if listed else []
+result("CONTRIBUTING.md lists CI's steps", listed == steps, "listed %s, .ci/run has %s" % (listed, steps))
 
 
 # The benchmark's rounds, where its docstring and guide give them, and the
