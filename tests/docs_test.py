@@ -186,6 +186,9 @@ low_digits = int(re.search(r"constexpr std::size_t low_digits = (\d+);", read("s
 rows_in_block = "{:,}".format(10 ** low_digits)
 result("bench/README.md gives the block of %s rows" % rows_in_block,
        "a block of %s formatted rows" % rows_in_block in bench_guide, "no block of %s" % rows_in_block)
+write_kib = int(re.search(r"char buffer\[(\d+) \* 1024\];", read("src/output.h")).group(1))
+result("bench/README.md gives the output's writes of %d KiB" % write_kib,
+       "goes out in whole %d KiB writes" % write_kib in bench_guide, "no whole %d KiB writes" % write_kib)
 
 
 # The rows where the tables wrap, as the program writes them, where the
