@@ -111,6 +111,33 @@ tried_twice() { # name, command...
   fi
 }
 
+# The verdict on a run that tried_twice made: status 0, each pair of files
+# (what was expected, what came) the same bytes, and no standard error.
+judge() { # name, expected, got, [expected, got ...]
+  local name=$1
+  shift
+  if [ "$status" != 0 ]; then
+    result "$name" 1 "exit status $status, standard error: $(head -c 200 "$work/err")"
+    return
+  fi
+  for ((; $# >= 2; )); do
+    if ! cmp -s "$1" "$2"; then
+      result "$name" 1 "${2##*/} differs, $(wc -c < "$2") bytes of $(wc -c < "$1"): $(cmp "$1" "$2" 2>&1 | head -1)"
+      return
+    fi
+    shift 2
+  done
+  if [ -s "$work/err" ]; then
+    result "$name" 1 "standard error: $(head -c 200 "$work/err")"
+  else
+    result "$name" 0
+  fi
+}
+
+# A file's bytes with the line ends of the run `$1`: lf as they are, crlf
+# as Windows writes them.
+in_form() { if [ "$1" = lf ]; then cat; else line_ends; fi; }
+
 # The process `$1` and all its descendants: the program and whatever runs
 # it (timeout, qemu, Wine, Node.js).
 family() {

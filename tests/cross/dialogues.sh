@@ -1,5 +1,7 @@
 # Part of tests/wertetabelle_cross_test.sh, which sets up the run and
-# sources it. Whole dialogues, their bytes compared with the Linux program's, from a
+# sources it.
+#
+# Whole dialogues, their bytes compared with the Linux program's, from a
 # file (on Windows with LF and with CR LF line ends) and through pipes.
 
 run_once() { # run: the program on in.lf or in.crlf, from the file or through pipes
@@ -20,15 +22,7 @@ run_case() { # name, input (printf format with LF line ends), expected output or
   fi
   for run in "${runs[@]}"; do
     tried_twice "$1 ($run)" run_once "$run"
-    if [ "$status" != 0 ]; then
-      result "$1 ($run)" 1 "exit status $status, standard error: $(head -c 200 "$work/err")"
-    elif ! cmp -s "$work/expected" "$work/out"; then
-      result "$1 ($run)" 1 "output differs: $(cmp "$work/expected" "$work/out" 2>&1)"
-    elif [ -s "$work/err" ]; then
-      result "$1 ($run)" 1 "standard error: $(head -c 200 "$work/err")"
-    else
-      result "$1 ($run)" 0
-    fi
+    judge "$1 ($run)" "$work/expected" "$work/out"
   done
 }
 

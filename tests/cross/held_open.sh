@@ -1,5 +1,7 @@
 # Part of tests/wertetabelle_cross_test.sh, which sets up the run and
-# sources it. Input on a pipe held open, one byte at a time, and the final wait.
+# sources it.
+#
+# Input on a pipe held open, one byte at a time, and the final wait.
 
 said_goodbye() { # file
   local goodbye

@@ -1,6 +1,8 @@
 # Part of tests/wertetabelle_cross_test.sh, which sets up the run and
-# sources it. Another process at the same open file while the program waits, or
-# between two of its reads.
+# sources it.
+#
+# Another process at the same open file while the program waits, or between
+# two of its reads.
 
 # The offset of this shell's descriptor 4, which it shares with the program.
 offset_of_4() { sed -n 's/^pos:[[:space:]]*//p' "/proc/$$/fdinfo/4"; }

@@ -1,5 +1,7 @@
 # Part of tests/wertetabelle_cross_test.sh, which sets up the run and
-# sources it. The programs' hardening, the packages and what they hold, and the armhf
+# sources it.
+#
+# The programs' hardening, the packages and what they hold, and the armhf
 # package's refusal on ARMv6.
 
 # The programs' hardening, as the packages carry it.

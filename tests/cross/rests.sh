@@ -1,5 +1,7 @@
 # Part of tests/wertetabelle_cross_test.sh, which sets up the run and
-# sources it. What the program leaves of a file for its next reader: after each
+# sources it.
+#
+# What the program leaves of a file for its next reader: after each
 # dialogue, at a Ctrl+Z (Windows), from an offset and past 2 GiB.
 
 # For sh -c, with the file for the program's output and the program as its
@@ -18,11 +20,7 @@ rest_case() { # name, dialogue (printf format), rest (printf format)
     line_ends < "$work/in.lf" > "$work/in.crlf"
     line_ends < "$work/rest.lf" > "$work/rest.crlf"
     tried_twice "rest $1 ($run)" rest_run "$work/in.$run"
-    if [ "$status" = 0 ] && cmp -s "$work/rest.$run" "$work/out" && [ ! -s "$work/err" ]; then
-      result "rest $1 ($run)" 0
-    else
-      result "rest $1 ($run)" 1 "exit status $status, the next reader got $(od -c "$work/out" | head -3)"
-    fi
+    judge "rest $1 ($run)" "$work/rest.$run" "$work/out"
   done
 }
 # The rest cases that the end-to-end tests run too, one a line: name,
@@ -43,16 +41,7 @@ if [ -n "${mingw-}" ]; then
   for file in "$work"/ctrl-z/*.in; do
     name=${file%.in}
     tried_twice "Ctrl+Z case ${name##*/}" ctrl_z_run "$file"
-    if [ "$status" != 0 ]; then
-      result "Ctrl+Z case ${name##*/}" 1 "exit status $status, standard error: $(head -c 200 "$work/err")"
-    elif ! cmp -s "$name.out" "$work/out"; then
-      result "Ctrl+Z case ${name##*/}" 1 "output differs: $(cmp "$name.out" "$work/out" 2>&1)"
-    elif ! cmp -s "$name.rest" "$work/rest" || [ -s "$work/err" ]; then
-      result "Ctrl+Z case ${name##*/}" 1 "the next reader got $(wc -c < "$work/rest") bytes of" \
-        "$(wc -c < "$name.rest"): $(od -c "$work/rest" | head -3)"
-    else
-      result "Ctrl+Z case ${name##*/}" 0
-    fi
+    judge "Ctrl+Z case ${name##*/}" "$name.out" "$work/out" "$name.rest" "$work/rest"
   done
 fi
 
@@ -66,17 +55,13 @@ offset_run() { # offset, file
 }
 offset_case() { # name, offset, file (a path), expected rest (a path)
   tried_twice "$1" offset_run "$2" "$3"
-  if [ "$status" = 0 ] && cmp -s "$4" "$work/out" && [ ! -s "$work/err" ]; then
-    result "$1" 0
-  else
-    result "$1" 1 "exit status $status, the next reader got $(wc -c < "$work/out") bytes: $(od -c "$work/out" | head -3)"
-  fi
+  judge "$1" "$4" "$work/out"
 }
 for run in "${files[@]}"; do
-  { printf 'earlier line\n'; printf '1\nn\n\nrest\n'; } | { [ "$run" = lf ] && cat || line_ends; } > "$work/in.offset"
-  printf 'rest\n' | { [ "$run" = lf ] && cat || line_ends; } > "$work/rest.offset"
-  offset_case "rest from a file at an offset ($run)" "$(printf 'earlier line\n' | { [ "$run" = lf ] && cat || line_ends; } | wc -c)" \
-    "$work/in.offset" "$work/rest.offset"
+  printf 'earlier line\n' | in_form "$run" > "$work/earlier"
+  { cat "$work/earlier"; printf '1\nn\n\nrest\n' | in_form "$run"; } > "$work/in.offset"
+  printf 'rest\n' | in_form "$run" > "$work/rest.offset"
+  offset_case "rest from a file at an offset ($run)" "$(wc -c < "$work/earlier")" "$work/in.offset" "$work/rest.offset"
 done
 # Offsets past 2 GiB, which a 32-bit program reaches only with 64-bit file
 # offsets: the dialogue at 3 GiB into a sparse file, and just before 2 GiB,

@@ -1,5 +1,7 @@
 # Part of tests/wertetabelle_cross_test.sh, which sets up the run and
-# sources it. Standard streams that cannot be read or written, and a pipe that the
+# sources it.
+#
+# Standard streams that cannot be read or written, and a pipe that the
 # program reads ahead of (Windows).
 
 # Input that cannot be read (closed): the dialogue ends at the first read.
