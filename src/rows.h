@@ -32,4 +32,5 @@ char* format_zero_row(char* at, std::int32_t index);
 // In a row whose value is 0: where the index starts, and how many bytes are
 // not the index, for code that rewrites the index digits of rows in place.
 inline constexpr std::size_t zero_row_index_at = row_start.size();
-inline constexpr std::size_t zero_row_size_besides_index = row_start.size() + row_separator.size() + 1 + row_end.size();
+inline constexpr std::size_t zero_row_size_besides_index =
+    row_start.size() + row_separator.size() + 1 + row_end.size();

@@ -24,7 +24,9 @@ TEST(Output, AfterARefusedWriteNothingGoesOutAgain) {
         {"bytes", [](Output& out, const std::string&) { write_bytes(out, "more bytes"); }},
         {"whole buffers", [](Output& out, const std::string& bytes) { write_bytes(out, bytes); }},
         {"a row",
-         [](Output& out, const std::string&) { mark_written(out, format_row(reserve_space(out, max_row_size), 1, 2)); }},
+         [](Output& out, const std::string&) {
+             mark_written(out, format_row(reserve_space(out, max_row_size), 1, 2));
+         }},
         {"tables", [](Output& out, const std::string&) { write_tables(out, 40); }},
         {"zero rows", [](Output& out, const std::string&) { write_zero_rows(out, 34, 300000); }},
     };
