@@ -47,7 +47,7 @@ int decimal_digits(std::uint32_t magnitude) {
 // Alexandrescu's talk "Three Optimization Tips for C++" (2012). Always
 // inlined: format_row calls it twice, and a call for each number cost small
 // tables a fifth of their speed.
-[[gnu::always_inline]] inline char* put_number(char* at, std::int32_t number) {
+[[gnu::always_inline]] inline char* format_number(char* at, std::int32_t number) {
     std::uint32_t magnitude = static_cast<std::uint32_t>(number);
     if (number < 0) {
         *at++ = '-';
@@ -71,15 +71,15 @@ int decimal_digits(std::uint32_t magnitude) {
 
 char* format_row(char* at, std::int32_t index, std::int32_t value) {
     at = copy_text(at, row_start);
-    at = put_number(at, index);
+    at = format_number(at, index);
     at = copy_text(at, row_separator);
-    at = put_number(at, value);
+    at = format_number(at, value);
     return copy_text(at, row_end);
 }
 
 char* format_zero_row(char* at, std::int32_t index) {
     at = copy_text(at, row_start);
-    at = put_number(at, index);
+    at = format_number(at, index);
     at = copy_text(at, row_separator);
     *at++ = '0';
     return copy_text(at, row_end);
