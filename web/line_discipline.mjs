@@ -13,11 +13,11 @@
 // past the end of a row is taken off the screen whole.
 
 const encoder = new TextEncoder();
-const decoder = new TextDecoder();
 // What a reader takes for one character: a letter with its accents, an emoji
 // with its modifiers. Backspace erases one.
 const segmenter = new Intl.Segmenter();
-const tabWidth = 8;
+// The terminal's tab stops: every 8 columns, as xterm.js and a VT100 set them.
+export const tabStop = 8;
 
 // The echo of a typed character: control characters show as ^X, as a Linux
 // terminal shows them; the C1 controls (U+0080 to U+009F), which a terminal
@@ -55,7 +55,7 @@ export function cursorAfter(text, columns, width) {
   let column = 0;
   for (const { segment } of segmenter.segment(text)) {
     if (segment === '\t') {
-      if (column < columns) column = Math.min((Math.floor(column / tabWidth) + 1) * tabWidth, columns - 1);
+      if (column < columns) column = Math.min((Math.floor(column / tabStop) + 1) * tabStop, columns - 1);
       continue;
     }
     if (segment === '\r') {
@@ -203,6 +203,11 @@ export function createLineDiscipline({ echo, interrupt, columns = () => 80, widt
         line.forEach((character) => { character.at = null; });
       }
       shown += output.decode(bytes.subarray(newline + 1), { stream: true });
+    },
+    // The terminal's line up to its cursor: where the program waits, the
+    // line it asks with.
+    get cursorLine() {
+      return shown;
     },
     // Resolves to at most `size` bytes of one line; an empty array is an end
     // of input. Returns the bytes themselves where they are ready.

@@ -47,8 +47,6 @@ const interruptStatus = 130;  // as for a program ended by SIGINT
 // The program's last words before its final wait for a key (src/dialogue.h;
 // the page's tests take them from tests/texts.txt and see that this holds).
 const farewell = 'Und tschuess ...';
-// The longest question kept to be read out.
-const questionSize = 200;
 
 const words = {
   running: 'Das Programm läuft.',
@@ -163,7 +161,6 @@ function start(module) {
   let ahead = 0;
   let drained = null;
   let interrupted = false;
-  let asking = '';  // the output's last line, where the cursor waits: the question
   let sinceRead = 0;  // bytes written since the program last waited for a key
 
   // Keys come only while the program waits, in a read or for the terminal:
@@ -200,6 +197,7 @@ function start(module) {
     speakAgain();
     // Said once the terminal shows what the program wrote before it waits.
     let waiting = true;
+    const asking = discipline.cursorLine;
     const word = asking.endsWith(farewell) ? words.lastKey : words.answer;
     // After long tables the terminal's view was off, and read out none of
     // them, nor the question: the status says it.
@@ -217,9 +215,6 @@ function start(module) {
   const write = (bytes) => {
     thisRun.transcript.add(bytes);
     discipline.wrote(bytes);
-    const newline = bytes.lastIndexOf(10);
-    const line = String.fromCharCode(...bytes.subarray(Math.max(newline + 1, bytes.length - questionSize)));
-    asking = (newline < 0 ? asking + line : line).slice(-questionSize);
     sinceRead += bytes.length;
     if (sinceRead > quietAfter && terminal.options.screenReaderMode) terminal.options.screenReaderMode = false;
     ahead += bytes.length;

@@ -4,6 +4,8 @@
 // events (dictation, a phone keyboard's suggestion, an input method), and
 // a swipe over the terminal.
 
+import { tabStop } from './line_discipline.mjs';
+
 // The keyCode of a phone keyboard's keys, whose text comes in a later
 // input event.
 const phoneKey = 229;
@@ -35,7 +37,6 @@ export function leaveBrowserKeysToBrowser(terminal) {
 // spreadsheet would get each row as one cell of text. Cells a tab passed
 // over were never written, and end at a tab stop: such a run copies as its
 // tabs. A line wrapped over rows copies once, unbroken.
-const tabStop = 8;
 
 function rowText(row, from, to) {
   let text = '';

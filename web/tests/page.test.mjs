@@ -205,7 +205,9 @@ eachBrowser('the page', (kind, mode, browser) => {
 
   test('after long tables, which the terminal does not read out, the status reads out the question', async () => {
     const page = await open(browser(), url());
-    await enter(page, '1000');
+    // Tables of some 200 KB: several writes, each ending inside a row, so
+    // that only the line the program asks with is read out.
+    await enter(page, '5000');
     await waitForText(page, repeat);
     await waitUntilReading(page);
     const heard = () => page.$eval('#status', (element) => [element.textContent, element.querySelector('.heard')
