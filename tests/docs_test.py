@@ -125,6 +125,7 @@ for name, sentence in [
         ("fonts.usual", "%s px as a rule" % fonts["usual"]),
         ("fonts.largest, fonts.wideColumns", "up to %s px where %s columns still fit" % (fonts["largest"], fonts["wideColumns"])),
         ("fonts.columns", "fewer than %s columns would" % fonts["columns"]),
+        ("fonts.columns, in the tests' table", "%s columns at every width" % fonts["columns"]),
         ("aheadLimit", "more than %d KiB of it waits for the terminal" % kib.get("aheadLimit", 0)),
         ("quietAfter", "more than %d KiB since it last waited" % kib.get("quietAfter", 0)),
         ("patience", "in %d seconds, the kept copy answers (and for %d seconds after" % (patience, 2 * patience))]:
