@@ -239,8 +239,9 @@ class Copy:
         # streams: what survives here may still change the Windows bytes.
         if not self.windows or path.endswith("_posix.cpp"):
             return "survived"
+        # A fault that the Windows build refuses, in any file, reaches no one.
         if run(["cmake", "--build", self.windows, "--target", "wertetabelle"], self.tree, BUILD_SECONDS) != 0:
-            return "not built" if path.endswith("_win32.cpp") else "survived"
+            return "not built"
         cross_test = ["bash", "tests/wertetabelle_cross_test.sh", "windows", self.windows,
                       os.path.join(self.native, "wertetabelle")]
         status = run(cross_test, self.tree, CROSS_TEST_SECONDS * patience, self.env)
