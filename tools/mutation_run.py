@@ -195,6 +195,7 @@ class Copy:
         self.native = os.path.join(self.tree, "build")
         self.sanitized = os.path.join(self.tree, "build-sanitize")
         self.windows = os.path.join(self.tree, "build-windows") if windows else None
+        self.reference = os.path.join(self.tree, "reference-wertetabelle")
         # Warnings fail the build, as in CI: a fault that only draws one is not built.
         # The copy has no git to give the packages' file times (the cross test packs the build).
         # The cross test stops at its first failure: a fault that hangs the
@@ -210,6 +211,9 @@ class Copy:
                         "-DWERTETABELLE_STATIC=OFF", "-DCMAKE_CXX_FLAGS_RELEASE=-O2"], check=True,
                        stdout=subprocess.DEVNULL, env=self.env)
         subprocess.run(["cmake", "--build", self.native, "-j2"], check=True, stdout=subprocess.DEVNULL)
+        # The cross test's Linux program, without any fault: the native
+        # build holds the last fault planted in a file it builds.
+        shutil.copy2(os.path.join(self.native, "wertetabelle"), self.reference)
         subprocess.run(["cmake", "-S", self.tree, "-B", self.sanitized, "-DCMAKE_BUILD_TYPE=Debug",
                         "-DWERTETABELLE_SANITIZE=ON", "-DWERTETABELLE_BENCH=OFF", "-DWERTETABELLE_STATIC=OFF"],
                        check=True, stdout=subprocess.DEVNULL, env=self.env)
@@ -242,8 +246,7 @@ class Copy:
         # A fault that the Windows build refuses, in any file, reaches no one.
         if run(["cmake", "--build", self.windows, "--target", "wertetabelle"], self.tree, BUILD_SECONDS) != 0:
             return "not built"
-        cross_test = ["bash", "tests/wertetabelle_cross_test.sh", "windows", self.windows,
-                      os.path.join(self.native, "wertetabelle")]
+        cross_test = ["bash", "tests/wertetabelle_cross_test.sh", "windows", self.windows, self.reference]
         status = run(cross_test, self.tree, CROSS_TEST_SECONDS * patience, self.env)
         return "survived" if status == 0 else "timed out" if status == "timeout" else "caught"
 
